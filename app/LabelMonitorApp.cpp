@@ -1,0 +1,34 @@
+#include "app/LabelMonitorApp.h"
+
+#include "mainwnd/MainWnd.h"
+
+CLabelMonitorApp ZIVAVEvu;
+
+BOOL CLabelMonitorApp::InitInstance() {
+    CWinApp::InitInstance();
+
+    // The whole command line, unparsed, names the server.
+    LPCWSTR commandLine = ::GetCommandLineW();
+    if (commandLine == nullptr || ::lstrlenW(commandLine) <= 0) return FALSE;
+
+    {
+        CMainWnd mainWnd(commandLine);
+        const RECT none{};
+        // A hidden child of the desktop: never visible, it only receives messages.
+        if (mainWnd.Create(nullptr, 0, none, ::GetDesktopWindow(), 0) == TRUE) {
+            m_pMainWnd.store(&mainWnd);
+            MSG msg;
+            // Filtered on the main window while it exists; once destroyed its
+            // handle is null and the quit message is taken like any other.
+            while (::GetMessageW(&msg, mainWnd.m_hWnd, 0, 0) == 1) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+        }
+        // The loop may end with the window alive (a retrieval error): never
+        // leave the application referring to an object about to go.
+        CWnd* expected = &mainWnd;
+        m_pMainWnd.compare_exchange_strong(expected, nullptr);
+    }  // the destructor closes the connection and the viewer process handle
+    return FALSE;
+}

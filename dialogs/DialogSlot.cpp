@@ -1,0 +1,58 @@
+#include "dialogs/DialogSlot.h"
+
+#include "link/RequestCodes.h"
+
+void CDialogSlot::Publish(CDialog* dialog, std::atomic<bool>* endFlag) {
+    std::lock_guard lock(m_lock);
+    m_pDialog = dialog;
+    m_pEndFlag = endFlag;
+    m_hWnd = nullptr;
+}
+
+bool CDialogSlot::WindowUp(CDialog* dialog, HWND hWnd, std::atomic<bool>* endFlag) {
+    std::lock_guard lock(m_lock);
+    if (m_pDialog == dialog) m_hWnd = hWnd;
+    return endFlag->load();
+}
+
+void CDialogSlot::Withdraw(CDialog* dialog) {
+    std::lock_guard lock(m_lock);
+    if (m_pDialog != dialog) return;
+    m_pDialog = nullptr;
+    m_pEndFlag = nullptr;
+    m_hWnd = nullptr;
+}
+
+void CDialogSlot::End() {
+    HWND target = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_pDialog) return;
+        // Marked under the lock: the dialog cannot be destroyed meanwhile, and a
+        // window that is not up yet sees the mark in WindowUp.
+        m_pEndFlag->store(true);
+        target = m_hWnd;
+        m_pDialog = nullptr;
+        m_pEndFlag = nullptr;
+        m_hWnd = nullptr;
+    }
+    if (target) ::SendMessageW(target, WM_LM_ENDDIALOG, 0, 0);
+}
+
+bool CDialogSlot::Send(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    HWND target = Window();
+    if (!target) return false;
+    const LRESULT r = ::SendMessageW(target, message, wParam, lParam);
+    if (result) *result = r;
+    return true;
+}
+
+bool CDialogSlot::IsSet() const {
+    std::lock_guard lock(m_lock);
+    return m_pDialog != nullptr;
+}
+
+HWND CDialogSlot::Window() const {
+    std::lock_guard lock(m_lock);
+    return m_hWnd;
+}

@@ -1,0 +1,25 @@
+// The module every resource (dialog templates, strings, icons) is loaded from:
+// the executable itself, or a language resource library beside it.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+
+// The resource module; the executable until a language library is selected.
+HINSTANCE AfxGetResourceHandle() noexcept;
+void AfxSetResourceHandle(HINSTANCE h) noexcept;
+
+// Three-letter language abbreviations to try, in order: the user's interface
+// language, its primary language, the system's interface language, its
+// primary language, then "LOC".
+std::vector<std::wstring> LanguageLibraryCandidates();
+
+// "<exe path without extension><abbreviation>.dll" for each candidate; the first
+// that loads as a resource library is returned (null when none loads), and
+// its path is put in *pPath when given.
+HINSTANCE LoadLanguageResourceLibrary(const std::wstring& exePath, const std::vector<std::wstring>& candidates,
+                                      std::wstring* pPath = nullptr);
+
+// Base instance initialisation: selects the first language library that loads
+// for this executable, else keeps the executable's own resources.
+void AfxSelectResourceModule();

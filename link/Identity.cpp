@@ -1,0 +1,72 @@
+#include "link/Identity.h"
+
+#include <wtsapi32.h>
+
+#include "mainwnd/MainWnd.h"
+
+namespace {
+BOOL QuerySessionUserName(LPWSTR* text, DWORD* bytes) {
+    return ::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION, WTSUserName, text, bytes);
+}
+
+const IdentityQueries kPlatform = {
+    &::GetComputerNameW,
+    &QuerySessionUserName,
+    &::WTSFreeMemory,
+    &::GetUserNameW,
+};
+const IdentityQueries* g_queries = &kPlatform;
+}  // namespace
+
+const IdentityQueries& PlatformIdentityQueries() { return kPlatform; }
+
+void SetIdentityQueries(const IdentityQueries* queries) { g_queries = queries ? queries : &kPlatform; }
+
+BOOL GetSessionUserName(LPWSTR buffer, DWORD capacity) {
+    if (buffer == nullptr || capacity == 0) return FALSE;
+    BOOL result = TRUE;
+    buffer[0] = L'\0';
+
+    LPWSTR text = nullptr;
+    DWORD bytes = 0;
+    const BOOL ok = g_queries->querySessionUserName(&text, &bytes);
+    if (ok && text != nullptr) {
+        // A session name that does not fit with its terminator is not cut: a
+        // shortened name would name another user. The field stays empty and
+        // the account name is used instead.
+        const size_t length = ::lstrlenW(text);
+        if (length < capacity) ::lstrcpynW(buffer, text, static_cast<int>(capacity));
+    }
+    if (text != nullptr) g_queries->freeMemory(text);
+
+    if (buffer[0] == L'\0') {
+        DWORD size = capacity;
+        result = g_queries->getUserName(buffer, &size);
+        if (!result) buffer[0] = L'\0';
+    }
+    return result;
+}
+
+BOOL GetComputerNameInto(LPWSTR buffer, DWORD capacity) {
+    DWORD size = capacity;
+    return g_queries->getComputerName(buffer, &size);
+}
+
+int CMainWnd::DoGetUserRequest(LMRESPONSE& resp) {
+    resp.user.szComputerName[0] = L'\0';
+    resp.user.szUserName[0] = L'\0';
+    int handled = GetComputerNameInto(resp.user.szComputerName, LM_TEXT_SLOT) ? 1 : 0;
+    if (handled) handled = GetSessionUserName(resp.user.szUserName, LM_TEXT_SLOT) ? 1 : 0;
+    return handled;
+}
+
+void CMainWnd::FillCheckResult(LMRESPONSE& resp) {
+    auto& result = reinterpret_cast<LMCHECKRESULT&>(resp);
+    result.nResult = m_nDlgResult;
+    result.bNoDisplay = 0;
+    if (m_bNoDisplay == 1) {
+        GetComputerNameInto(result.szComputerName, LM_TEXT_SLOT);
+        GetSessionUserName(result.szUserName, LM_TEXT_SLOT);
+        result.bNoDisplay = 1;
+    }
+}

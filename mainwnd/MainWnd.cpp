@@ -1,0 +1,68 @@
+#include "mainwnd/MainWnd.h"
+
+#include "framework/ResourceModule.h"
+#include "link/RequestCodes.h"
+#include "link/ServerLink.h"
+#include "res/resource.h"
+
+namespace {
+const MessageEntry<CMainWnd> kMessages[] = {
+    {WM_CREATE, &CMainWnd::OnCreateMessage},
+    {WM_LM_REQUEST, &CMainWnd::OnLMRequest},
+    {WM_LM_TERMINATE, &CMainWnd::OnLMTerminate},
+    {WM_VIEWER_ATTACH, &CMainWnd::OnViewerAttach},
+    {WM_VIEWER_STATUS, &CMainWnd::OnViewerStatus},
+    {WM_VIEWER_CLOSED, &CMainWnd::OnViewerClosed},
+};
+}  // namespace
+
+CMainWnd::CMainWnd(const std::wstring& serverName)
+    : m_strServerName(serverName), m_evDialogPublished(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    m_hIcon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    // Last: open the connection. A failure leaves 0, which registration refuses.
+    m_hServer = RtouInitServerW(m_strServerName.c_str());
+}
+
+CMainWnd::~CMainWnd() {
+    if (m_hServer != 0) {
+        RtouCloseServer(m_hServer);
+        m_hServer = 0;
+    }
+    if (m_hViewerProcess) {
+        ::CloseHandle(m_hViewerProcess);
+        m_hViewerProcess = nullptr;
+    }
+    // The base destructor destroys the window if it still exists.
+}
+
+bool CMainWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    return DispatchTable(this, kMessages, message, wParam, lParam, pResult) ||
+           CWnd::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+LRESULT CMainWnd::OnCreateMessage(WPARAM, LPARAM lParam) {
+    return OnCreate(reinterpret_cast<LPCREATESTRUCTW>(lParam));
+}
+
+int CMainWnd::OnCreate(LPCREATESTRUCTW) {
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+    if (RtouSetWindowCallback(m_hServer, m_hWnd, WM_LM_REQUEST) != 1) {
+        // Not registered: no request can ever arrive, so end the process.
+        ::DestroyWindow(m_hWnd);
+        ::PostQuitMessage(0);
+    }
+    return 0;
+}
+
+LRESULT CMainWnd::OnLMTerminate(WPARAM, LPARAM) {
+    ::Sleep(500);
+    ::DestroyWindow(m_hWnd);
+    ::PostQuitMessage(0);
+    return 0;
+}
+
+bool CMainWnd::IsTapeFeedDialog(HWND hWnd) const {
+    const HWND feed = m_pTapeFeedDlg.Window();
+    return feed != nullptr && feed == hWnd;
+}

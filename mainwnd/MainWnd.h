@@ -1,0 +1,113 @@
+// The hidden main window: receives the link's requests, the terminate message
+// and the viewer's notifications, and holds all state that outlives a request.
+//
+// Threads: every handler runs on the main thread. Dialog threads read their
+// inputs from the fields below and write their results back; a synchronous
+// request's thread start and end order those accesses. The fields that
+// asynchronous dialog threads and hooks touch while the main thread goes on
+// are made safe by their types: the caption is a CSharedText, the dialog
+// references are CDialogSlots, and the inputs of an asynchronous dialog are
+// read before its thread publishes the dialog, which the main thread waits for.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "dialogs/DialogSlot.h"
+#include "framework/Array.h"
+#include "framework/Thread.h"
+#include "framework/Wnd.h"
+#include "link/Records.h"
+#include "mainwnd/SharedText.h"
+#include "viewer/PendingMessage.h"
+
+class CMainWnd : public CWnd {
+public:
+    explicit CMainWnd(const std::wstring& serverName);
+    ~CMainWnd() override;
+
+    // True when the published tape feed dialog's window is hWnd (any thread).
+    bool IsTapeFeedDialog(HWND hWnd) const;
+
+    // Message handlers (main thread).
+    int OnCreate(LPCREATESTRUCTW cs);
+    LRESULT OnLMRequest(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLMTerminate(WPARAM wParam, LPARAM lParam);
+    LRESULT OnViewerAttach(WPARAM wParam, LPARAM lParam);
+    LRESULT OnViewerStatus(WPARAM wParam, LPARAM lParam);
+    LRESULT OnViewerClosed(WPARAM wParam, LPARAM lParam);
+
+    // Request handlers: each reads only its own code's layout, writes the
+    // response payload and returns the value for nHandled.
+    int DoMsgBoxRequest(const LMREQ_MSGBOX& req, LMRESPONSE& resp);
+    int DoTapeCheckRequest(const LMREQ_TAPECHECK& req, LMRESPONSE& resp);
+    int DoDakokuCheckRequest(const LMREQ_CAPTION& req, LMRESPONSE& resp);
+    int DoSumijiCheckRequest(const LMREQ_CAPTION& req, LMRESPONSE& resp);
+    int DoTapeFeedRequest(const LMREQ_TAPEFEED& req, LMRESPONSE& resp);
+    int DoPrintingRequest(const LMREQ_PRINTING& req, LMRESPONSE& resp);
+    int DoPrinting2Request(const LMREQ_CAPTION& req, LMRESPONSE& resp);
+    int DoEnableCancelRequest(const LMREQ_VALUE& req, LMRESPONSE& resp);
+    int DoGetCancelRequest(LMRESPONSE& resp);
+    int DoPrintCountRequest(const LMREQ_VALUE& req, LMRESPONSE& resp);
+    int DoDakokuPrintRequest(LMRESPONSE& resp);
+    int DoReprintRequest(const LMREQ_REPRINT& req, LMRESPONSE& resp);
+    int DoGetUserRequest(LMRESPONSE& resp);
+    int DoExitRequest(LMRESPONSE& resp);
+    int DoViewerOpenRequest(const LMREQ_CAPTION& req, LMRESPONSE& resp);
+    int DoViewerSendRequest(const LMREQ_VIEWER_SEND& req, LMRESPONSE& resp);
+    int DoViewerStatusRequest(LMRESPONSE& resp);
+    int DoViewerNotifyRequest(LMRESPONSE& resp);
+    int DoViewerClosedRequest(LMRESPONSE& resp);
+
+    // Dialog lifecycle helpers (main thread).
+    // Starts an asynchronous dialog thread and records it in m_pDlgThread; waits
+    // (bounded) until the thread has read its inputs and published its dialog.
+    bool StartAsyncDialog(UINT (*proc)(LPVOID));
+    // Starts a dialog thread and waits for it without a time limit; false when
+    // the thread could not be started.
+    bool RunSyncDialog(UINT (*proc)(LPVOID));
+    // Waits for the recorded asynchronous dialog thread, then forgets it.
+    void WaitRecordedThread();
+    // The check dialogs' answer from m_nDlgResult and m_bNoDisplay, with the
+    // computer and user names when the box was ticked.
+    void FillCheckResult(LMRESPONSE& resp);
+
+    // Fields, in declaration order of the design.
+    HICON m_hIcon = nullptr;
+    CSharedText m_strTitle;
+    std::wstring m_strMessage;
+    UINT m_nMsgBoxType = 0;
+    int m_nDlgResult = 1;
+    int m_bNoDisplay = 0;
+    int m_nSetWidth = 0;
+    int m_nLoadedWidth = 0;
+    int m_bSetWidthMM = 0;
+    int m_bLoadedWidthMM = 0;
+    int m_bViewerClosed = 0;
+    HWND m_hViewerWnd = nullptr;
+    HANDLE m_hViewerProcess = nullptr;  // owned; closed by the destructor or a later launch
+    int m_nViewerStatus = 0;
+    CArray<tagLMMSG, tagLMMSG&> m_arrPending;
+    int m_nPrintCount = 0;
+    int m_nReprintChoice = 0;
+    int m_nReprintPage = 0;
+    uint64_t m_hServer = 0;
+    std::unique_ptr<CWinThread> m_pDlgThread;
+    CDialogSlot m_pTapeFeedDlg;
+    CDialogSlot m_pPrintingDlg;
+    CDialogSlot m_pDakokuPrintDlg;
+    std::wstring m_strServerName;
+    int m_nFeedMode = 0;
+    int m_bPrintingAlt = 0;
+
+    // Set by an asynchronous dialog thread once it has read its inputs and
+    // published its dialog (or given up); the main thread waits for it.
+    CHandle m_evDialogPublished;
+
+    // WM_CREATE's entry in the message table; calls OnCreate.
+    LRESULT OnCreateMessage(WPARAM wParam, LPARAM lParam);
+
+protected:
+    bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+};

@@ -1,0 +1,41 @@
+// Resource identifiers of the monitor. Shared by the .rc files and the code.
+#pragma once
+
+// Icon
+#define IDR_MAINFRAME 101
+
+// Dialog templates
+#define IDD_TAPECHECK 1001
+#define IDD_TAPEFEED 1002
+#define IDD_TAPEFEED_CUT 1003
+#define IDD_PRINTING 1004
+#define IDD_DAKOKUCHECK 1005
+#define IDD_SUMIJICHECK 1006
+#define IDD_DAKOKUPRINT 1007
+#define IDD_PRINTING2 1008
+#define IDD_REPRINT 1009
+
+// Controls
+#define IDC_SETWIDTH 2001
+#define IDC_LOADEDWIDTH 2002
+#define IDC_NODISPLAY 2003
+#define IDC_PRINTSTATE 2011
+#define IDC_PRINTCOUNT 2012
+#define IDC_REPRINTPAGE 2013
+#define IDC_RESUME 2014
+
+// Strings
+#define IDS_WIDTH_CODE 3001
+#define IDS_WIDTH_MM 3002
+#define IDS_TAPE_4MM 3003
+#define IDS_TAPE_6MM 3004
+#define IDS_TAPE_9MM 3005
+#define IDS_TAPE_12MM 3006
+#define IDS_TAPE_18MM 3007
+#define IDS_TAPE_24MM 3008
+#define IDS_TAPE_36MM 3009
+#define IDS_TAPE_CUTLABEL 3013
+#define IDS_VIEWER_EXE 3100
+#define IDS_PRINTING 3101
+#define IDS_PRINTCOUNT 3103
+#define IDS_REPRINTPAGE 3104

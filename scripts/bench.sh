@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The Wine bench: a private 64-bit Wine prefix, a display and a persistent
+# wineserver, so Windows programs built here run (and are tested) for real.
+#
+#   scripts/bench.sh up      create the prefix once, start Xvfb (when no display
+#                            is given) and a persistent wineserver
+#   scripts/bench.sh down    stop what "up" started, by pid
+#   scripts/bench.sh env     print the environment lines for wine-run
+#
+# State (pids, display) lives in $LM_BENCH_STATE; the prefix in $LM_WINEPREFIX.
+set -euo pipefail
+
+LM_WINEPREFIX="${LM_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/labelmonitor/wine64}"
+LM_BENCH_STATE="${LM_BENCH_STATE:-${XDG_RUNTIME_DIR:-/tmp}/labelmonitor-bench-$(id -u)}"
+# Fixed locale: Wine rewrites the dialog-font substitutes whenever the ANSI code
+# page changes, so every run must use the locale the prefix was prepared under.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+export WINEPREFIX="$LM_WINEPREFIX" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
+readpid() { cat "$LM_BENCH_STATE/$1.pid" 2>/dev/null || true; }
+
+make_prefix() {
+    [ -f "$WINEPREFIX/.labelmonitor-ready" ] && return 0
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    echo "bench: creating Wine prefix $WINEPREFIX" >&2
+    wineboot --init </dev/null >/dev/null 2>&1
+    wineserver -w
+    # Japanese dialog fonts -> IPA P Gothic; Wine draws its own captions and
+    # frames (no window manager under Xvfb); a crashing exe ends instead of
+    # waiting at the crash dialog.
+    local reg="$WINEPREFIX/drive_c/labelmonitor.reg"
+    { printf '\xff\xfe'; sed 's/$/\r/' "$HERE/bench-registry.txt" | iconv -f UTF-8 -t UTF-16LE; } > "$reg"
+    wine regedit /S 'C:\labelmonitor.reg' </dev/null >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.labelmonitor-ready"
+}
+
+start_display() {
+    if [ -n "${DISPLAY:-}" ] && [ -z "${LM_FORCE_XVFB:-}" ]; then
+        echo "$DISPLAY" > "$LM_BENCH_STATE/display"; return 0
+    fi
+    local pid; pid=$(readpid xvfb)
+    if alive "$pid" && [ -s "$LM_BENCH_STATE/display" ]; then return 0; fi
+    local fdfile="$LM_BENCH_STATE/xvfb.fd"; : > "$fdfile"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 </dev/null &
+    echo $! > "$LM_BENCH_STATE/xvfb.pid"
+    for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
+    [ -s "$fdfile" ] || { echo "bench: Xvfb did not start" >&2; exit 1; }
+    echo ":$(tr -dc 0-9 < "$fdfile")" > "$LM_BENCH_STATE/display"
+}
+
+start_server() {
+    local pid; pid=$(readpid wineserver)
+    alive "$pid" && return 0
+    # Started here, detached from any caller's pipes: a wineserver that a test
+    # started would inherit ctest's output pipe and slow every test down.
+    setsid wineserver --foreground --persistent </dev/null >/dev/null 2>&1 &
+    echo $! > "$LM_BENCH_STATE/wineserver.pid"
+    sleep 0.2
+}
+
+install_files() {
+    # The stand-in viewer goes where the monitor looks for it: the system directory.
+    local sys="$WINEPREFIX/drive_c/windows/system32"
+    if [ -n "${LM_BIN_DIR:-}" ] && [ -f "$LM_BIN_DIR/ZemBmpViewer.exe" ]; then
+        cp -f "$LM_BIN_DIR/ZemBmpViewer.exe" "$sys/ZemBmpViewer.exe"
+    fi
+}
+
+case "${1:-}" in
+up)
+    mkdir -p "$LM_BENCH_STATE"
+    make_prefix
+    start_display
+    start_server
+    install_files
+    ;;
+down)
+    for p in wineserver xvfb; do
+        pid=$(readpid $p)
+        if alive "$pid"; then kill "$pid" 2>/dev/null || true; fi
+        rm -f "$LM_BENCH_STATE/$p.pid"
+    done
+    rm -f "$LM_BENCH_STATE/display"
+    ;;
+env)
+    echo "WINEPREFIX=$WINEPREFIX"
+    echo "DISPLAY=$(cat "$LM_BENCH_STATE/display" 2>/dev/null || echo "${DISPLAY:-}")"
+    ;;
+*)  echo "usage: $0 up|down|env" >&2; exit 2 ;;
+esac
