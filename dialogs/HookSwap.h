@@ -1,0 +1,17 @@
+// The call-window hook of a dialog thread, and the one slot that holds the
+// hook most recently installed (the application's m_hHook).
+#pragma once
+#include <windows.h>
+
+// Prologue of every dialog thread body: removes whatever hook the slot holds
+// (whichever thread installed it), installs `proc` for the current thread and
+// records it in the slot (empty when installation failed).
+void HookPrologue(HOOKPROC proc);
+// Epilogue: removes whatever hook the slot holds and empties it.
+void HookEpilogue();
+
+// Brings a dialog forward (foreground, topmost) when it comes up with the
+// caption of the main window's current title.
+LRESULT CALLBACK DialogHookProc(int code, WPARAM wParam, LPARAM lParam);
+// The same for a message box: reacts at WM_INITDIALOG only, plain SetForegroundWindow.
+LRESULT CALLBACK MsgBoxHookProc(int code, WPARAM wParam, LPARAM lParam);
