@@ -1,0 +1,233 @@
+#include "serverlink/Connection.h"
+
+#include <string>
+
+#include "link/RequestCodes.h"
+#include "serverlink/LinkFrame.h"
+
+namespace {
+
+// Request handles count up from a tag that no connection handle carries, so a
+// handle of one kind passed as the other finds nothing. Never reused.
+std::atomic<uint64_t> g_nextMessage{0x5251000000000001ull};
+
+}  // namespace
+
+std::unique_ptr<Connection> Connection::Open(std::wstring_view serverName) {
+    if (!lmlink::IsSafeServerName(serverName)) return nullptr;
+    const std::wstring pipeName = lmlink::PipeNameFor(serverName);
+
+    // SECURITY_IDENTIFICATION: the pipe server may learn who we are but can
+    // never act as this process's user.
+    const DWORD flags = FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
+    const ULONGLONG deadline = GetTickCount64() + kBusyWaitMs;
+    CHandle pipe;
+    for (;;) {
+        pipe.Reset(CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags,
+                               nullptr));
+        if (pipe) break;
+        if (GetLastError() != ERROR_PIPE_BUSY) return nullptr;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return nullptr;
+        // The one instance is taken; wait a little for it, then try again.
+        if (!WaitNamedPipeW(pipeName.c_str(), static_cast<DWORD>(deadline - now))) Sleep(10);
+    }
+    DWORD mode = PIPE_READMODE_MESSAGE;
+    if (!SetNamedPipeHandleState(pipe.Get(), &mode, nullptr, nullptr)) return nullptr;
+
+    std::unique_ptr<Connection> connection(new Connection());
+    connection->pipe_ = std::move(pipe);
+    connection->stopEvent_ = CHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    connection->readEvent_ = CHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    connection->writeEvent_ = CHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!connection->stopEvent_ || !connection->readEvent_ || !connection->writeEvent_) return nullptr;
+    return connection;
+}
+
+Connection::~Connection() { Close(); }
+
+bool Connection::Register(HWND hWnd, UINT message) {
+    if (hWnd == nullptr || !IsWindow(hWnd)) return false;
+    {
+        std::lock_guard lock(mutex_);
+        window_ = hWnd;
+        message_ = message;
+    }
+    if (!reader_) {
+        DWORD threadId = 0;
+        reader_.Reset(CreateThread(nullptr, 0, &Connection::ReaderMain, this, 0, &threadId));
+    }
+    return static_cast<bool>(reader_);
+}
+
+bool Connection::Respond(uint64_t hMessage, const void* response, uint32_t length) {
+    if (length > lmlink::kMaxResponse || (response == nullptr && length != 0)) return false;
+    uint32_t id = 0;
+    bool synthetic = false;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = requests_.find(hMessage);
+        if (it == requests_.end()) return false;
+        id = it->second->id;
+        synthetic = it->second->synthetic;
+    }
+    if (synthetic) return true;  // the link's own request: there is nobody to answer
+    if (linkLost_) return false;
+    return WriteFrame(lmlink::BuildFrame(lmlink::kFrameResponse, 0, id, response, length));
+}
+
+bool Connection::Release(uint64_t hMessage) {
+    std::unique_ptr<Request> request;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = requests_.find(hMessage);
+        if (it == requests_.end()) return false;
+        request = std::move(it->second);
+        requests_.erase(it);
+    }
+    if (!request->synthetic && !linkLost_) {
+        // The spooler side learns of the release even when the write fails
+        // later on; the memory goes either way.
+        WriteFrame(lmlink::BuildFrame(lmlink::kFrameClosed, 0, request->id, nullptr, 0));
+    }
+    return true;
+}
+
+void Connection::Close() {
+    if (stopEvent_) SetEvent(stopEvent_.Get());
+    if (reader_) {
+        // The reader waits on the stop event in every wait, so this is short.
+        WaitForSingleObject(reader_.Get(), INFINITE);
+        reader_.Reset();
+    }
+    pipe_.Reset();
+    std::map<uint64_t, std::unique_ptr<Request>> outstanding;
+    {
+        std::lock_guard lock(mutex_);
+        outstanding.swap(requests_);
+    }
+}
+
+DWORD WINAPI Connection::ReaderMain(void* self) noexcept {
+    try {
+        static_cast<Connection*>(self)->ReadLoop();
+    } catch (...) {
+        // Nothing may escape into the system's thread start; the reader just ends.
+    }
+    return 0;
+}
+
+void Connection::ReadLoop() {
+    std::vector<uint8_t> buffer(lmlink::kHeaderSize + lmlink::kMaxRequest);
+    for (;;) {
+        DWORD size = 0;
+        ReadOutcome outcome = ReadOne(buffer, size);
+        if (outcome == ReadOutcome::TooLong) {
+            // Too long for any request: read the rest of that message and drop it whole.
+            do {
+                outcome = ReadOne(buffer, size);
+            } while (outcome == ReadOutcome::TooLong);
+            if (outcome == ReadOutcome::Message) continue;
+        }
+        if (outcome == ReadOutcome::Message) {
+            try {
+                HandleMessage(buffer.data(), size);
+            } catch (...) {
+                // Out of memory for one request: that request is dropped, the link goes on.
+            }
+            continue;
+        }
+        if (outcome == ReadOutcome::Broken) OnLinkLost();
+        return;
+    }
+}
+
+Connection::ReadOutcome Connection::ReadOne(std::vector<uint8_t>& buffer, DWORD& size) {
+    size = 0;
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = readEvent_.Get();
+    ResetEvent(overlapped.hEvent);
+    if (!ReadFile(pipe_.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), nullptr, &overlapped)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_MORE_DATA) return ReadOutcome::TooLong;
+        if (error != ERROR_IO_PENDING) return ReadOutcome::Broken;
+        const HANDLE waits[2] = {readEvent_.Get(), stopEvent_.Get()};
+        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+            CancelIoEx(pipe_.Get(), &overlapped);
+            GetOverlappedResult(pipe_.Get(), &overlapped, &size, TRUE);
+            return ReadOutcome::Stopped;
+        }
+    }
+    if (GetOverlappedResult(pipe_.Get(), &overlapped, &size, FALSE)) return ReadOutcome::Message;
+    return GetLastError() == ERROR_MORE_DATA ? ReadOutcome::TooLong : ReadOutcome::Broken;
+}
+
+void Connection::HandleMessage(const uint8_t* message, size_t size) {
+    lmlink::FrameHeader header{};
+    if (!lmlink::ReadHeader(message, size, header) || header.kind != lmlink::kFrameRequest ||
+        header.length < lmlink::kMinRequest || header.length > lmlink::kMaxRequest) {
+        return;  // not a request frame: dropped
+    }
+    auto request = std::make_unique<Request>();
+    request->id = header.id;
+    if (!request->memory.Fill(message + lmlink::kHeaderSize, header.length,
+                              (header.flags & lmlink::kFlagGuarded) != 0)) {
+        return;
+    }
+    Deliver(std::move(request));
+}
+
+void Connection::Deliver(std::unique_ptr<Request> request) {
+    Request* const posted = request.get();
+    HWND window = nullptr;
+    UINT message = 0;
+    const uint64_t handle = g_nextMessage.fetch_add(1);
+    {
+        std::lock_guard lock(mutex_);
+        posted->callback.hMessage = handle;
+        posted->callback.pRequest = posted->memory.data();
+        window = window_;
+        message = message_;
+        requests_.emplace(handle, std::move(request));
+    }
+    // Once posted, the request belongs to the window's thread until Release();
+    // it is not touched here again.
+    if (!PostMessageW(window, message, LM_REQUEST_WPARAM, reinterpret_cast<LPARAM>(&posted->callback))) {
+        std::lock_guard lock(mutex_);
+        requests_.erase(handle);
+    }
+}
+
+void Connection::OnLinkLost() {
+    linkLost_ = true;
+    static constexpr int32_t kExitCode = LMCMD_EXIT;
+    auto request = std::make_unique<Request>();
+    request->id = kLinkLostId;
+    request->synthetic = true;
+    if (request->memory.Fill(reinterpret_cast<const uint8_t*>(&kExitCode), sizeof kExitCode, false)) {
+        Deliver(std::move(request));
+    }
+    // Last resort: a monitor that cannot take the exit request (blocked in a
+    // dialog, say) must not outlive its spooler side. Close() ends this wait.
+    if (WaitForSingleObject(stopEvent_.Get(), kLinkLostGraceMs) == WAIT_TIMEOUT) {
+        TerminateProcess(GetCurrentProcess(), 0);
+    }
+}
+
+bool Connection::WriteFrame(const std::vector<uint8_t>& frame) {
+    std::lock_guard lock(writeMutex_);
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = writeEvent_.Get();
+    ResetEvent(overlapped.hEvent);
+    DWORD written = 0;
+    if (!WriteFile(pipe_.Get(), frame.data(), static_cast<DWORD>(frame.size()), nullptr, &overlapped)) {
+        if (GetLastError() != ERROR_IO_PENDING) return false;
+        if (WaitForSingleObject(overlapped.hEvent, kWriteTimeoutMs) != WAIT_OBJECT_0) {
+            // The spooler side stopped reading: give up on this frame.
+            CancelIoEx(pipe_.Get(), &overlapped);
+            GetOverlappedResult(pipe_.Get(), &overlapped, &written, TRUE);
+            return false;
+        }
+    }
+    return GetOverlappedResult(pipe_.Get(), &overlapped, &written, FALSE) && written == frame.size();
+}
