@@ -1,0 +1,76 @@
+#include "framework/Thread.h"
+
+#include <process.h>
+
+#include <atomic>
+#include <new>
+
+namespace {
+
+std::atomic<int> g_failNextStarts{0};
+
+// Takes one pending failure request, if any.
+bool TakeInjectedFailure() noexcept {
+    int n = g_failNextStarts.load();
+    while (n > 0) {
+        if (g_failNextStarts.compare_exchange_weak(n, n - 1)) return true;
+    }
+    return false;
+}
+
+// What the new thread runs; the thread owns it once it has been let run.
+struct StartBlock {
+    AFX_THREADPROC proc;
+    LPVOID param;
+};
+
+unsigned __stdcall ThreadEntry(void* p) {
+    std::unique_ptr<StartBlock> start(static_cast<StartBlock*>(p));
+    try {
+        return start->proc(start->param);
+    } catch (...) {
+        // Nothing escapes into the system's thread start.
+        return kThreadExceptionExitCode;
+    }
+}
+
+}  // namespace
+
+void AfxFailNextThreadStarts(int n) noexcept { g_failNextStarts.store(n > 0 ? n : 0); }
+
+std::unique_ptr<CWinThread> AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT stackSize,
+                                           DWORD flags, LPSECURITY_ATTRIBUTES sa) noexcept {
+    if (!proc) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (TakeInjectedFailure()) {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    // Everything that can fail to allocate is made before the thread exists.
+    std::unique_ptr<CWinThread> object(new (std::nothrow) CWinThread());
+    std::unique_ptr<StartBlock> start(new (std::nothrow) StartBlock{proc, param});
+    if (!object || !start) {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    unsigned id = 0;
+    // Suspended, so the priority is in place before the body runs.
+    CHandle thread(
+        reinterpret_cast<HANDLE>(::_beginthreadex(sa, stackSize, &ThreadEntry, start.get(), CREATE_SUSPENDED, &id)));
+    if (!thread) return nullptr;
+    ::SetThreadPriority(thread.Get(), priority);
+    if (!(flags & CREATE_SUSPENDED) && ::ResumeThread(thread.Get()) == static_cast<DWORD>(-1)) {
+        // It never ran, so the start block is still ours to free.
+        const DWORD error = ::GetLastError();
+        ::TerminateThread(thread.Get(), 0);
+        ::SetLastError(error);
+        return nullptr;
+    }
+    // From here on the thread frees the start block when its body returns.
+    start.release();
+    object->m_hThread = std::move(thread);
+    object->m_nThreadID = id;
+    return object;
+}
