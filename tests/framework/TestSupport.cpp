@@ -1,0 +1,27 @@
+#include "TestSupport.h"
+
+#include "framework/ResourceModule.h"
+
+namespace fwtest {
+
+ResourceModuleScope::ResourceModuleScope(HINSTANCE module) : m_previous(AfxGetResourceHandle()) {
+    AfxSetResourceHandle(module);
+}
+
+ResourceModuleScope::~ResourceModuleScope() { AfxSetResourceHandle(m_previous); }
+
+TestLanguageLibrary::TestLanguageLibrary() {
+    wchar_t exe[MAX_PATH * 2] = {};
+    const DWORD n = ::GetModuleFileNameW(nullptr, exe, MAX_PATH * 2);
+    if (n == 0 || n >= MAX_PATH * 2) return;
+    std::wstring path(exe, n);
+    path.resize(path.find_last_of(L"\\/") + 1);
+    path += L"lmfwtestlang.dll";
+    m_module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+}
+
+TestLanguageLibrary::~TestLanguageLibrary() {
+    if (m_module) ::FreeLibrary(m_module);
+}
+
+}  // namespace fwtest
