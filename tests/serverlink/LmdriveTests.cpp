@@ -2,10 +2,13 @@
 // runs against linktest_monitor.exe over the real link.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "framework/Handle.h"
 #include "tests/serverlink/TestSupport.h"
 #include "tools/lmdrive/PipeServer.h"
 
@@ -244,6 +247,17 @@ TEST(Lmdrive, DecodesTheFieldsOfEachAnswer) {
     EXPECT_NE(json[1].find("\"userName\":\"\""), std::string::npos);
 }
 
+TEST(Lmdrive, NamesInAnswersComeOutAsEscapedUtf8) {
+    // The check answer's computer name starts at the third title unit of the echo.
+    TempFile script(L"escape");
+    script.Write("dakokucheck title=\"AB\\\"\xE6\x97\xA5\x01\t\\\\x\"\nexit\n");
+    const ProcessResult run = Drive({L"--monitor", FakeMonitor(), L"--script", script.path()});
+    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    const auto json = Lines(run.out);
+    ASSERT_EQ(json.size(), 3u);
+    EXPECT_NE(json[0].find("\"computerName\":\"\\\"\xE6\x97\xA5\\u0001\\t\\\\x\""), std::string::npos) << json[0];
+}
+
 TEST(Lmdrive, EachFailureHasItsOwnStatus) {
     struct Case {
         const wchar_t* mode;
@@ -321,6 +335,34 @@ TEST(Lmdrive, SecondServerOfTheSameNameIsRefused) {
     EXPECT_EQ(run.exitCode, 3u) << run.err;
     EXPECT_NE(run.err.find("already in use"), std::string::npos) << run.err;
     EXPECT_FALSE(started.Exists());
+}
+
+// This test process connects before the monitor (which never does): lmdrive
+// sees a client that is not the process it started and refuses it.
+TEST(Lmdrive, AClientOtherThanTheMonitorIsRefused) {
+    const std::wstring name = UniqueServerName(L"intruder");
+    const std::wstring pipeName = L"\\\\.\\pipe\\ZemLabelLink." + name;
+    const ScopedEnv mode(L"LM_FAKEMON_MODE", L"sleep");
+    std::atomic<bool> connected{false};
+    std::thread intruder([&] {
+        const ULONGLONG deadline = GetTickCount64() + 10000;
+        while (!connected && GetTickCount64() < deadline) {
+            CHandle client(CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                                       nullptr));
+            if (client) {
+                connected = true;
+                Sleep(2000);  // held while lmdrive checks who it is
+            } else {
+                Sleep(5);
+            }
+        }
+    });
+    const ProcessResult run = Drive({L"--monitor", FakeMonitor(), L"--server", name, L"nop"});
+    intruder.join();
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(run.exitCode, 4u) << run.err;
+    EXPECT_NE(run.err.find("connected instead of the monitor"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
 }
 
 TEST(Lmdrive, SendAndAwaitReportInAwaitOrder) {
