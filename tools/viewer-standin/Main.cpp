@@ -1,0 +1,49 @@
+// ZemBmpViewer.exe, a stand-in for the preview viewer: started by the monitor
+// with /INI="path" /HWND=0x..., it shows the path, announces its window to the
+// monitor and answers the monitor's commands. Settings.h says how tests and
+// scripts steer it; EventLog.h what it records.
+#include <windows.h>
+
+#include <string>
+
+#include "CommandLine.h"
+#include "EventLog.h"
+#include "Settings.h"
+#include "StandInWindow.h"
+#include "framework/Handle.h"
+
+namespace {
+// Ends the process after the given time, however busy or hung the window is.
+DWORD WINAPI TimeLimitThreadProc(LPVOID param) {
+    ::Sleep(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(param)));
+    ::ExitProcess(2);
+}
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
+    try {
+        const std::wstring commandLine = ::GetCommandLineW();
+        const StandInArgs args = ParseStandInArgs(commandLine);
+        const StandInSettings settings = LoadStandInSettings(args.iniPath);
+        CEventLog log(settings.log);
+        log.Write(L"start pid=" + std::to_wstring(::GetCurrentProcessId()) + L" cmdline=" + commandLine);
+
+        CHandle timeLimit;
+        if (settings.exitAfterMs) {
+            timeLimit.Reset(::CreateThread(nullptr, 0, &TimeLimitThreadProc,
+                                           reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(*settings.exitAfterMs)), 0,
+                                           nullptr));
+        }
+
+        CStandInWindow window(args, settings, log);
+        if (!window.Create(instance, showCommand)) return 1;
+        MSG msg;
+        while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        return 0;
+    } catch (...) {
+        return 1;
+    }
+}

@@ -1,0 +1,156 @@
+#include "StandInWindow.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+constexpr wchar_t kClassName[] = L"ZemBmpViewerStandIn";
+constexpr wchar_t kCaption[] = L"ZemBmpViewer (stand-in)";
+constexpr UINT_PTR kAnnounceTimer = 1;
+constexpr UINT kSendTimeoutMs = 10000;
+constexpr int kTextId = 100;
+
+// The monitor's viewer messages.
+constexpr UINT WM_VIEWER_ATTACH = WM_APP + 1;
+constexpr UINT WM_VIEWER_COMMAND = WM_APP + 2;
+constexpr UINT WM_VIEWER_STATUS = WM_APP + 3;
+constexpr UINT WM_VIEWER_NOTIFY = WM_APP + 4;
+constexpr UINT WM_VIEWER_CLOSED = WM_APP + 5;
+
+std::wstring Hex16(UINT_PTR value) {
+    wchar_t text[32];
+    std::swprintf(text, 32, L"0x%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+}  // namespace
+
+CStandInWindow::CStandInWindow(const StandInArgs& args, const StandInSettings& settings, CEventLog& log)
+    : m_args(args), m_settings(settings), m_log(log) {}
+
+CStandInWindow::~CStandInWindow() {
+    if (m_hWnd) ::DestroyWindow(m_hWnd);
+    if (m_hFont) ::DeleteObject(m_hFont);
+}
+
+bool CStandInWindow::Create(HINSTANCE instance, int showCommand) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &CStandInWindow::WndProc;
+    wc.hInstance = instance;
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = kClassName;
+    if (!::RegisterClassExW(&wc)) return false;
+    if (!::CreateWindowExW(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 560, 140,
+                           nullptr, nullptr, instance, this))
+        return false;
+    ::ShowWindow(m_hWnd, showCommand);
+    ::UpdateWindow(m_hWnd);
+    return true;
+}
+
+LRESULT CALLBACK CStandInWindow::WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<CStandInWindow*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+        self = static_cast<CStandInWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->m_hWnd = hWnd;
+    }
+    if (!self) return ::DefWindowProcW(hWnd, message, wParam, lParam);
+    try {
+        const LRESULT result = self->OnMessage(message, wParam, lParam);
+        if (message == WM_NCDESTROY) {
+            ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
+            self->m_hWnd = nullptr;
+        }
+        return result;
+    } catch (...) {
+        return 0;  // nothing escapes into the system's dispatch
+    }
+}
+
+LRESULT CStandInWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: OnCreate(); return 0;
+    case WM_TIMER:
+        if (wParam != kAnnounceTimer) break;
+        ::KillTimer(m_hWnd, kAnnounceTimer);
+        OnAnnounceTimer();
+        return 0;
+    case WM_VIEWER_COMMAND:
+    case WM_VIEWER_NOTIFY: return OnMonitorCommand(message, wParam, lParam);
+    case WM_CLOSE: End(); return 0;
+    case WM_DESTROY: ::PostQuitMessage(0); return 0;
+    default: break;
+    }
+    return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
+}
+
+void CStandInWindow::OnCreate() {
+    m_log.Write(L"window hwnd=" + Hex16(reinterpret_cast<UINT_PTR>(m_hWnd)));
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const std::wstring text = L"INI: " + m_args.iniPath;
+    HWND label = ::CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 12, 12,
+                                   client.right - 24, client.bottom - 24, m_hWnd,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), nullptr, nullptr);
+    // Japanese paths need a Japanese-capable face.
+    m_hFont = ::CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS UI Gothic");
+    if (label && m_hFont) ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
+    ::SetTimer(m_hWnd, kAnnounceTimer, m_settings.announceDelayMs, nullptr);
+}
+
+void CStandInWindow::OnAnnounceTimer() {
+    if (m_settings.announce && m_args.monitor) {
+        m_log.Write(L"announce t=" + std::to_wstring(CEventLog::NowMicros()) +
+                    L" target=" + Hex16(reinterpret_cast<UINT_PTR>(m_args.monitor)));
+        // Held commands arrive, sent, while we wait here.
+        const bool ok = SendToMonitor(WM_VIEWER_ATTACH, reinterpret_cast<WPARAM>(m_hWnd), 0);
+        m_log.Write(std::wstring(L"announced ok=") + (ok ? L"1" : L"0"));
+        if (m_settings.statusAfterAnnounce) {
+            const bool sent = SendToMonitor(WM_VIEWER_STATUS, *m_settings.statusAfterAnnounce, 0);
+            m_log.Write(L"status value=" + Hex16(*m_settings.statusAfterAnnounce) + L" ok=" + (sent ? L"1" : L"0"));
+        }
+        if (m_settings.closedAfterAnnounce) {
+            const bool sent = SendToMonitor(WM_VIEWER_CLOSED, 0, 0);
+            m_log.Write(std::wstring(L"closed ok=") + (sent ? L"1" : L"0"));
+        }
+    }
+    if (m_settings.exitAfterAnnounce) End();
+}
+
+LRESULT CStandInWindow::OnMonitorCommand(UINT message, WPARAM wParam, LPARAM lParam) {
+    const long long t = CEventLog::NowMicros();
+    const LRESULT answer = NextAnswer();
+    wchar_t msg[16];
+    std::swprintf(msg, 16, L"0x%04x", message);
+    m_log.Write(L"recv t=" + std::to_wstring(t) + L" msg=" + msg + L" wparam=" + Hex16(wParam) +
+                L" lparam=" + std::to_wstring(static_cast<long long>(lParam)) +
+                L" answer=" + std::to_wstring(static_cast<long long>(answer)));
+    // A hung viewer: takes no message at all until the time is up.
+    if (m_settings.hangMs) ::Sleep(m_settings.hangMs);
+    return answer;
+}
+
+LRESULT CStandInWindow::NextAnswer() {
+    if (m_settings.answers.empty()) return 0;
+    const size_t i = m_nextAnswer < m_settings.answers.size() ? m_nextAnswer++ : m_settings.answers.size() - 1;
+    return m_settings.answers[i];
+}
+
+void CStandInWindow::End() {
+    if (m_ending) return;
+    m_ending = true;
+    if (m_settings.closedOnExit && m_args.monitor) {
+        const bool sent = SendToMonitor(WM_VIEWER_CLOSED, 0, 0);
+        m_log.Write(std::wstring(L"closed ok=") + (sent ? L"1" : L"0"));
+    }
+    m_log.Write(L"exit");
+    ::DestroyWindow(m_hWnd);
+}
+
+bool CStandInWindow::SendToMonitor(UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    return ::SendMessageTimeoutW(m_args.monitor, message, wParam, lParam, SMTO_NORMAL, kSendTimeoutMs, &result) != 0;
+}
