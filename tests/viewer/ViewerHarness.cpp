@@ -1,0 +1,202 @@
+#include "tests/viewer/ViewerHarness.h"
+
+#include <cwchar>
+#include <cwctype>
+
+#include "framework/Handle.h"
+#include "tests/support/Process.h"
+
+namespace {
+constexpr wchar_t kStandInName[] = L"ZemBmpViewer.exe";
+
+bool ReadWholeFile(const std::wstring& path, std::string& out) {
+    CHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    out.clear();
+    char buffer[64 * 1024];
+    DWORD n = 0;
+    while (::ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr) && n > 0) out.append(buffer, n);
+    return true;
+}
+
+std::wstring FromUtf8(const std::string& s) {
+    if (s.empty()) return {};
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+StandInEvent ParseLine(const std::wstring& line) {
+    StandInEvent e;
+    size_t space = line.find(L' ');
+    e.kind = line.substr(0, space);
+    while (space != std::wstring::npos) {
+        const size_t from = space + 1;
+        const size_t eq = line.find(L'=', from);
+        if (eq == std::wstring::npos) break;
+        const std::wstring key = line.substr(from, eq - from);
+        if (key == L"cmdline") {
+            e.cmdline = line.substr(eq + 1);
+            break;
+        }
+        space = line.find(L' ', eq);
+        e.fields[key] = line.substr(eq + 1, space == std::wstring::npos ? std::wstring::npos : space - eq - 1);
+    }
+    return e;
+}
+
+bool EndsWithNoCase(const std::wstring& s, const std::wstring& tail) {
+    if (s.size() < tail.size()) return false;
+    return ::lstrcmpiW(s.c_str() + (s.size() - tail.size()), tail.c_str()) == 0;
+}
+}  // namespace
+
+std::wstring SystemStandInPath() {
+    wchar_t dir[MAX_PATH] = {};
+    ::GetSystemDirectoryW(dir, MAX_PATH);
+    return std::wstring(dir) + L"\\" + kStandInName;
+}
+
+bool InstallStandIn() {
+    const std::wstring source = ModuleDir() + kStandInName;
+    const std::wstring target = SystemStandInPath();
+    std::string built, installed;
+    if (!ReadWholeFile(source, built)) return false;
+    if (ReadWholeFile(target, installed) && installed == built) return true;
+    return ::CopyFileW(source.c_str(), target.c_str(), FALSE) != FALSE;
+}
+
+long long StandInEvent::Number(const std::wstring& key) const {
+    auto it = fields.find(key);
+    if (it == fields.end()) return 0;
+    const std::wstring& v = it->second;
+    if (!v.empty() && v[0] == L'-') return std::wcstoll(v.c_str(), nullptr, 0);
+    return static_cast<long long>(std::wcstoull(v.c_str(), nullptr, 0));
+}
+
+std::vector<StandInEvent> StandInLog::Read() const {
+    std::vector<StandInEvent> events;
+    std::string bytes;
+    if (!ReadWholeFile(m_path, bytes)) return events;
+    const std::wstring text = FromUtf8(bytes);
+    size_t from = 0;
+    for (;;) {
+        const size_t end = text.find(L'\n', from);
+        if (end == std::wstring::npos) break;  // a line not finished yet
+        events.push_back(ParseLine(text.substr(from, end - from)));
+        from = end + 1;
+    }
+    return events;
+}
+
+std::vector<StandInEvent> StandInLog::ReadKind(const std::wstring& kind) const {
+    std::vector<StandInEvent> of;
+    for (StandInEvent& e : Read())
+        if (e.kind == kind) of.push_back(std::move(e));
+    return of;
+}
+
+bool StandInLog::WaitFor(const std::function<bool(const std::vector<StandInEvent>&)>& pred, DWORD timeoutMs) const {
+    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (pred(Read())) return true;
+        if (::GetTickCount64() >= end) return false;
+        ::Sleep(20);
+    }
+}
+
+bool StandInLog::WaitForCount(const std::wstring& kind, size_t count, DWORD timeoutMs) const {
+    return WaitFor(
+        [&](const std::vector<StandInEvent>& events) {
+            size_t n = 0;
+            for (const StandInEvent& e : events) n += e.kind == kind ? 1 : 0;
+            return n >= count;
+        },
+        timeoutMs);
+}
+
+StandInEnvironment::~StandInEnvironment() {
+    for (const std::wstring& name : m_names) ::SetEnvironmentVariableW(name.c_str(), nullptr);
+}
+
+void StandInEnvironment::Set(const std::wstring& key, const std::wstring& value) {
+    const std::wstring name = L"STANDIN_" + key;
+    ::SetEnvironmentVariableW(name.c_str(), value.c_str());
+    m_names.push_back(name);
+}
+
+HWND FindMonitorWindow(DWORD pid) {
+    struct Find {
+        DWORD pid;
+        HWND found;
+    } find{pid, nullptr};
+    ::EnumChildWindows(
+        ::GetDesktopWindow(),
+        [](HWND h, LPARAM p) -> BOOL {
+            auto* f = reinterpret_cast<Find*>(p);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(h, &owner);
+            wchar_t cls[64] = {};
+            ::GetClassNameW(h, cls, 64);
+            // The process also has the system's IME windows.
+            if (owner == f->pid && std::wcscmp(cls, L"LMPlainWnd") == 0) {
+                f->found = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.found;
+}
+
+bool IsProcessRunning(DWORD pid) {
+    CHandle process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
+    return process && ::WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
+}
+
+bool WaitProcessGone(DWORD pid, DWORD timeoutMs) {
+    CHandle process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
+    return !process || ::WaitForSingleObject(process.Get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
+void EndStandIn(DWORD pid) {
+    CHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) return;
+    wchar_t image[MAX_PATH * 2] = {};
+    DWORD size = MAX_PATH * 2;
+    // A stand-in that ended long ago may have passed its id on.
+    if (!::QueryFullProcessImageNameW(process.Get(), 0, image, &size) || !EndsWithNoCase(image, kStandInName)) return;
+    if (::WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT) {
+        ::TerminateProcess(process.Get(), 99);
+        ::WaitForSingleObject(process.Get(), 5000);
+    }
+}
+
+void EndStandIns(const StandInLog& log) {
+    for (const StandInEvent& e : log.ReadKind(L"start")) EndStandIn(static_cast<DWORD>(e.Number(L"pid")));
+}
+
+void RemoveFolder(const std::wstring& dir) {
+    if (dir.empty()) return;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW((dir + L"*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ::DeleteFileW((dir + found.cFileName).c_str());
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+    ::RemoveDirectoryW(dir.c_str());
+}
+
+StandInRemoved::StandInRemoved() {
+    const std::wstring path = SystemStandInPath();
+    m_aside = path + L".aside-" + std::to_wstring(::GetCurrentProcessId());
+    m_ok = ::MoveFileExW(path.c_str(), m_aside.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+StandInRemoved::~StandInRemoved() {
+    if (m_ok) ::MoveFileExW(m_aside.c_str(), SystemStandInPath().c_str(), MOVEFILE_REPLACE_EXISTING);
+}

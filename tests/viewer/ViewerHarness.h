@@ -1,0 +1,82 @@
+// Test support for the viewer liaison: the stand-in viewer in the system
+// directory, its settings (environment variables the monitor passes on), its
+// event log, the monitor's window, and ending stand-ins a test left running.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// Copies ZemBmpViewer.exe from beside the test program into the system
+// directory unless the same file is there already.
+bool InstallStandIn();
+std::wstring SystemStandInPath();
+
+// One line of the stand-in's log: its kind ("start", "recv", ...) and its
+// key=value fields; for "start", cmdline holds the rest of the line verbatim.
+struct StandInEvent {
+    std::wstring kind;
+    std::map<std::wstring, std::wstring> fields;
+    std::wstring cmdline;
+    long long Number(const std::wstring& key) const;  // decimal or 0x hex
+};
+
+class StandInLog {
+public:
+    explicit StandInLog(std::wstring path) : m_path(std::move(path)) {}
+    const std::wstring& Path() const { return m_path; }
+    std::vector<StandInEvent> Read() const;
+    std::vector<StandInEvent> ReadKind(const std::wstring& kind) const;
+    // Polls until pred holds for the events read; false on time-out.
+    bool WaitFor(const std::function<bool(const std::vector<StandInEvent>&)>& pred, DWORD timeoutMs) const;
+    // Waits until at least count events of the kind are in; false on time-out.
+    bool WaitForCount(const std::wstring& kind, size_t count, DWORD timeoutMs) const;
+
+private:
+    std::wstring m_path;
+};
+
+// Sets STANDIN_<key> variables for the monitor to pass on; clears every one it
+// set when it goes.
+class StandInEnvironment {
+public:
+    StandInEnvironment() = default;
+    StandInEnvironment(const StandInEnvironment&) = delete;
+    StandInEnvironment& operator=(const StandInEnvironment&) = delete;
+    ~StandInEnvironment();
+    void Set(const std::wstring& key, const std::wstring& value);
+
+private:
+    std::vector<std::wstring> m_names;
+};
+
+// The monitor's hidden window: the framework's plain window of that process.
+HWND FindMonitorWindow(DWORD pid);
+
+// Whether the process with this id still runs.
+bool IsProcessRunning(DWORD pid);
+// Waits until the process has ended; false on time-out.
+bool WaitProcessGone(DWORD pid, DWORD timeoutMs);
+// Ends the stand-in with this id (only when that process is the stand-in).
+void EndStandIn(DWORD pid);
+// Ends every stand-in named in the log's start lines that still runs.
+void EndStandIns(const StandInLog& log);
+
+// Deletes the files in a folder, then the folder (best effort).
+void RemoveFolder(const std::wstring& dir);
+
+// Takes the stand-in out of the system directory and puts it back when it goes.
+class StandInRemoved {
+public:
+    StandInRemoved();
+    ~StandInRemoved();
+    StandInRemoved(const StandInRemoved&) = delete;
+    StandInRemoved& operator=(const StandInRemoved&) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    std::wstring m_aside;
+    bool m_ok = false;
+};
