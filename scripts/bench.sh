@@ -23,19 +23,23 @@ alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
 readpid() { cat "$LM_BENCH_STATE/$1.pid" 2>/dev/null || true; }
 
 make_prefix() {
-    [ -f "$WINEPREFIX/.labelmonitor-ready" ] && return 0
+    # The registry settings are (re)applied whenever they change.
+    local want; want=$(sha1sum "$HERE/bench-registry.txt" | cut -c1-40)
+    [ "$(cat "$WINEPREFIX/.labelmonitor-ready" 2>/dev/null)" = "$want" ] && return 0
     mkdir -p "$(dirname "$WINEPREFIX")"
-    echo "bench: creating Wine prefix $WINEPREFIX" >&2
-    wineboot --init </dev/null >/dev/null 2>&1
-    wineserver -w
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "bench: creating Wine prefix $WINEPREFIX" >&2
+        wineboot --init </dev/null >/dev/null 2>&1
+        wineserver -w
+    fi
     # Japanese dialog fonts -> IPA P Gothic; Wine draws its own captions and
-    # frames (no window manager under Xvfb); a crashing exe ends instead of
-    # waiting at the crash dialog.
+    # frames (no window manager under Xvfb); a crashing exe ends at once with
+    # a non-zero exit code instead of waiting at a crash dialog or being
+    # reported as a success by the automatic debugger.
     local reg="$WINEPREFIX/drive_c/labelmonitor.reg"
     { printf '\xff\xfe'; sed 's/$/\r/' "$HERE/bench-registry.txt" | iconv -f UTF-8 -t UTF-16LE; } > "$reg"
     wine regedit /S 'C:\labelmonitor.reg' </dev/null >/dev/null 2>&1
-    wineserver -w
-    touch "$WINEPREFIX/.labelmonitor-ready"
+    echo "$want" > "$WINEPREFIX/.labelmonitor-ready"
 }
 
 start_display() {

@@ -1,5 +1,7 @@
 #include "tests/support/Spooler.h"
 
+#include <cstring>
+
 #include "serverlink/LinkFrame.h"
 #include "tests/support/Process.h"
 
@@ -15,6 +17,15 @@ bool WaitOverlapped(HANDLE pipe, OVERLAPPED& ov, HANDLE stop, DWORD timeoutMs, D
     return ::GetOverlappedResult(pipe, &ov, bytes, FALSE) != FALSE;
 }
 }  // namespace
+
+const LMRESPONSE& SpoolerAnswer::Missing() {
+    static const LMRESPONSE missing = [] {
+        LMRESPONSE r;
+        std::memset(&r, 0xEE, sizeof r);
+        return r;
+    }();
+    return missing;
+}
 
 Spooler::Spooler() : m_stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     static LONG counter = 0;

@@ -24,9 +24,14 @@ struct SpoolerAnswer {
     int responses = 0;            // answers received for the request
     int releases = 0;             // releases received for the request
     std::vector<uint8_t> bytes;   // the (first) answer's bytes
-    const LMRESPONSE& Response() const { return *reinterpret_cast<const LMRESPONSE*>(bytes.data()); }
+    // The answer as a record. When no full answer arrived it is a record that
+    // matches no expectation (every byte 0xEE), never a read past the bytes.
+    const LMRESPONSE& Response() const {
+        return bytes.size() == LM_RESPONSE_SIZE ? *reinterpret_cast<const LMRESPONSE*>(bytes.data()) : Missing();
+    }
     int32_t Handled() const { return Response().nHandled; }
     int32_t Value() const { return Response().nValue; }
+    static const LMRESPONSE& Missing();
 };
 
 class Spooler {
