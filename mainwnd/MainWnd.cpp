@@ -28,10 +28,8 @@ CMainWnd::~CMainWnd() {
         RtouCloseServer(m_hServer);
         m_hServer = 0;
     }
-    if (m_hViewerProcess) {
-        ::CloseHandle(m_hViewerProcess);
-        m_hViewerProcess = nullptr;
-    }
+    // The viewer's process handle is closed, the viewer itself runs on.
+    m_hViewerProcess.Reset();
     // The base destructor destroys the window if it still exists.
 }
 

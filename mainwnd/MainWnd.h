@@ -86,7 +86,7 @@ public:
     int m_bLoadedWidthMM = 0;
     int m_bViewerClosed = 0;
     HWND m_hViewerWnd = nullptr;
-    HANDLE m_hViewerProcess = nullptr;  // owned; closed by the destructor or a later launch
+    CHandle m_hViewerProcess;  // the last viewer started; closed by the destructor or a later launch
     int m_nViewerStatus = 0;
     CArray<tagLMMSG, tagLMMSG&> m_arrPending;
     int m_nPrintCount = 0;

@@ -52,6 +52,6 @@ int CMainWnd::DoViewerOpenRequest(const LMREQ_CAPTION& req, LMRESPONSE&) {
 
     ::CloseHandle(info.hThread);
     // The handle of an earlier viewer is closed; that viewer runs on.
-    CHandle earlier(std::exchange(m_hViewerProcess, info.hProcess));
+    m_hViewerProcess.Reset(info.hProcess);
     return 1;
 }

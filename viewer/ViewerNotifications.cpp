@@ -14,7 +14,7 @@ LRESULT CMainWnd::OnViewerAttach(WPARAM wParam, LPARAM) {
     const HWND announced = reinterpret_cast<HWND>(wParam);
     // Only a window of the viewer process we started may take our commands;
     // anything else is ignored and changes nothing.
-    if (!IsWindowOfProcess(announced, m_hViewerProcess)) return 0;
+    if (!IsWindowOfProcess(announced, m_hViewerProcess.Get())) return 0;
     m_hViewerWnd = announced;
     ::Sleep(kAttachPauseMs);
 

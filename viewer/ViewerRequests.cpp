@@ -34,12 +34,12 @@ int CMainWnd::DoViewerStatusRequest(LMRESPONSE& resp) {
     resp.nValue = m_nViewerStatus;
     // 0 only when the viewer announced itself, never reported a nonzero
     // status, and has gone.
-    if (m_nViewerStatus == 0 && m_hViewerWnd != nullptr && ViewerProcessEnded(m_hViewerProcess)) return 0;
+    if (m_nViewerStatus == 0 && m_hViewerWnd != nullptr && ViewerProcessEnded(m_hViewerProcess.Get())) return 0;
     return 1;
 }
 
 int CMainWnd::DoViewerClosedRequest(LMRESPONSE& resp) {
-    if (m_bViewerClosed == 0 && ViewerProcessEnded(m_hViewerProcess)) m_bViewerClosed = 1;
+    if (m_bViewerClosed == 0 && ViewerProcessEnded(m_hViewerProcess.Get())) m_bViewerClosed = 1;
     resp.nValue = m_bViewerClosed;
     return 1;
 }
