@@ -1,0 +1,56 @@
+// The message box request. Normally the box runs on a thread of its own while
+// the main thread waits; while the tape feed dialog is up it is shown right on
+// the main thread instead, owned by that dialog, and its message loop goes on
+// serving requests meanwhile.
+#include "dialogs/MsgBoxRequest.h"
+
+#include <string>
+
+#include "dialogs/HookSwap.h"
+#include "mainwnd/MainWnd.h"
+
+int CMainWnd::DoMsgBoxRequest(const LMREQ_MSGBOX& req, LMRESPONSE& resp) {
+    if (m_pTapeFeedDlg.IsSet()) {
+        // No hook, no second attempt, and the fields of the thread path stay
+        // as they are: a box on the main thread may nest inside another request.
+        const std::wstring caption = SlotText(req.szCaption);
+        const std::wstring message = SlotText(req.szMessage);
+        resp.nValue = ::MessageBoxW(m_pTapeFeedDlg.Window(), message.c_str(), caption.c_str(), req.nType);
+        return 1;
+    }
+    m_strTitle.Set(SlotText(req.szCaption));
+    m_strMessage = SlotText(req.szMessage);
+    m_nMsgBoxType = req.nType;
+    if (!RunSyncDialog(&MsgBoxThreadProc)) {
+        // No thread, no box: answered as not handled, with the result of a box
+        // that did not appear.
+        m_nDlgResult = 0;
+        resp.nValue = 0;
+        return 0;
+    }
+    resp.nValue = m_nDlgResult;
+    return 1;
+}
+
+UINT MsgBoxThreadProc(LPVOID pParam) {
+    CMainWnd& wnd = *static_cast<CMainWnd*>(pParam);
+    wnd.m_nDlgResult = 0;
+    HookPrologue(&MsgBoxHookProc);
+    try {
+        const std::wstring title = wnd.m_strTitle.Get();
+        const UINT type = wnd.m_nMsgBoxType;
+        if (type & MB_SETFOREGROUND) {
+            // Owned by whatever is in front while an asynchronous dialog is
+            // recorded (the main thread waits, so the field is stable here).
+            const HWND owner = wnd.m_pDlgThread ? ::GetForegroundWindow() : nullptr;
+            wnd.m_nDlgResult = ::MessageBoxW(owner, wnd.m_strMessage.c_str(), title.c_str(), type);
+        }
+        // A box that did not appear is tried once more, without owner.
+        if (wnd.m_nDlgResult == 0)
+            wnd.m_nDlgResult = ::MessageBoxW(nullptr, wnd.m_strMessage.c_str(), title.c_str(), type);
+    } catch (...) {
+        // Nothing escapes the thread; the result stays what was stored last.
+    }
+    HookEpilogue();
+    return 0;
+}
