@@ -1,0 +1,110 @@
+// A small UI-automation layer for tests and the driver: finds top-level windows
+// by caption, reads controls, presses buttons and keys as a user would, and
+// takes pictures of windows as they look on screen.
+//
+// Every call that waits takes its bound in milliseconds; nothing here waits
+// without one. Windows may belong to any process: reads go through
+// SendMessageTimeout so a hung target cannot hang the caller.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace uiauto {
+
+// ---- Finding windows (WindowFind.cpp) ----
+
+// Visible top-level windows (dialogs and message boxes included) whose caption
+// equals `caption` exactly; of process `pid` only when pid is not 0.
+std::vector<HWND> FindWindows(const std::wstring& caption, DWORD pid = 0);
+
+// Polls FindWindows until one window appears; nullptr on time-out.
+HWND WaitForWindow(const std::wstring& caption, DWORD timeoutMs, DWORD pid = 0);
+
+// True once `hwnd` is destroyed or hidden; false on time-out.
+bool WaitForWindowGone(HWND hwnd, DWORD timeoutMs);
+
+// The text of a window or of the dialog's control `id` (WM_GETTEXT, bounded);
+// empty when the window does not exist or does not answer.
+std::wstring WindowText(HWND hwnd);
+std::wstring ControlText(HWND dlg, int id);
+
+bool IsControlEnabled(HWND dlg, int id);
+// BM_GETCHECK of the control: BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE;
+// -1 when the control does not exist or does not answer.
+int CheckState(HWND dlg, int id);
+
+bool IsTopmost(HWND hwnd);   // WS_EX_TOPMOST
+HWND Owner(HWND hwnd);       // GetWindow(GW_OWNER)
+bool IsForeground(HWND hwnd);
+
+// ---- Input (Input.cpp) ----
+
+// Makes `hwnd` the foreground window and raises it to the top of its band
+// (ordinary or topmost), with the steps Windows needs when the caller is not
+// the foreground process. True when, within timeoutMs, GetForegroundWindow()
+// is `hwnd` and no window other than topmost ones (for an ordinary window)
+// and its own owned windows lies over it.
+bool BringToForeground(HWND hwnd, DWORD timeoutMs = 1000);
+
+// How ClickButton pressed the button.
+enum class ClickMethod { None, MouseInput, PostedClick };
+
+// Presses the dialog's button `id` as a user would: the dialog is brought to
+// the foreground and a real mouse click (SendInput) goes to the centre of the
+// control; the click counts when the button showed pushed and released. When
+// that is impossible (the window cannot be brought forward, another window
+// lies over the point, the input never reached the button), BM_CLICK is
+// posted instead. False when the control or its dialog is missing, hidden or
+// disabled, or a posted click left a check box unchanged. `how`, when given,
+// receives the way that was used.
+bool ClickButton(HWND dlg, int id, ClickMethod* how = nullptr);
+
+// Presses key `vk` (with Alt held when `alt`) in the dialog as a user would:
+// the dialog is brought to the foreground and the key goes through SendInput.
+// False, without sending anything, when the dialog could not be made the
+// foreground window; false when the input was not accepted.
+bool PressKey(HWND dlg, WORD vk, bool alt = false);
+
+// ---- Pictures (Capture.cpp, ImageCompare.cpp) ----
+
+// A picture as 32-bit pixels 0xAARRGGBB (BGRA in memory), rows top-down.
+struct Image {
+    int w = 0;
+    int h = 0;
+    std::vector<uint32_t> px;
+};
+
+// Takes the window as it looks on screen, caption and frame included: the
+// window is brought to the foreground (its caption then drawn active, see
+// Capture.cpp), then the screen is read over its window rectangle until two
+// reads in a row agree (painting has settled) or settleMs has passed. False
+// when the window is not visible, lies partly off the screen, or another
+// window covers part of it.
+bool CaptureWindow(HWND hwnd, Image& out, DWORD settleMs = 1500);
+
+// PNG files through the Windows Imaging Component. SavePng writes opaque
+// 32-bit BGRA; LoadPng converts any PNG to 32-bit BGRA.
+bool SavePng(const Image& img, const std::wstring& path);
+bool LoadPng(const std::wstring& path, Image& out);
+
+// CaptureWindow + SavePng.
+bool SaveWindowPng(HWND hwnd, const std::wstring& path);
+
+struct ImageDiff {
+    bool sizeMismatch = false;  // sizes differ; no pixels were compared
+    size_t differing = 0;       // pixels where some channel differs by more than the tolerance
+    size_t total = 0;           // pixels compared
+    int maxChannelDelta = 0;    // largest per-channel difference seen (0..255)
+    double Fraction() const { return total ? double(differing) / double(total) : 0.0; }
+    bool Same() const { return !sizeMismatch && differing == 0; }
+};
+
+// Compares two pictures pixel by pixel over the R, G, B and A channels; a
+// pixel differs when any channel differs by more than channelTolerance.
+ImageDiff Compare(const Image& a, const Image& b, int channelTolerance);
+
+}  // namespace uiauto
