@@ -32,7 +32,9 @@ make_prefix() {
         wineboot --init </dev/null >/dev/null 2>&1
         wineserver -w
     fi
-    # Japanese dialog fonts -> IPA P Gothic; Wine draws its own captions and
+    # Japanese dialog fonts -> IPA P Gothic; Wine's own Marlett registered for
+    # the caption buttons (Debian's Wine does not find it by itself, and the
+    # close box then shows a letter "r"); Wine draws its own captions and
     # frames (no window manager under Xvfb); a crashing exe ends at once with
     # a non-zero exit code instead of waiting at a crash dialog or being
     # reported as a success by the automatic debugger.
