@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dialogs/DakokuCheck.h"
+#include "dialogs/ForegroundOwner.h"
 #include "dialogs/HookSwap.h"
 #include "dialogs/SumijiCheck.h"
 #include "dialogs/TapeCheck.h"
@@ -16,7 +17,7 @@ void RunCheckAttempts(CMainWnd& wnd, CheckOwnerRule rule, MakeDialog makeDialog)
     HookPrologue(&DialogHookProc);
     try {
         for (int attempt = 0; attempt < kCheckAttempts; ++attempt) {
-            const HWND owner = CheckDialogOwner(rule, attempt);
+            const HWND owner = CheckDialogOwner(wnd, rule, attempt);
             auto dialog = makeDialog(wnd.m_strTitle.Get(), owner);
             int noDisplay = 0;
             const INT_PTR result = dialog.DoModalEx(&noDisplay);
@@ -33,8 +34,8 @@ void RunCheckAttempts(CMainWnd& wnd, CheckOwnerRule rule, MakeDialog makeDialog)
 
 }  // namespace
 
-HWND CheckDialogOwner(CheckOwnerRule rule, int attempt) {
-    return rule == CheckOwnerRule::Foreground && attempt < 3 ? ::GetForegroundWindow() : nullptr;
+HWND CheckDialogOwner(const CMainWnd& wnd, CheckOwnerRule rule, int attempt) {
+    return rule == CheckOwnerRule::Foreground && attempt < 3 ? ForegroundOwner(wnd) : nullptr;
 }
 
 UINT TapeCheckThreadProc(LPVOID pParam) {

@@ -10,6 +10,8 @@
 #pragma once
 #include <windows.h>
 
+class CMainWnd;
+
 constexpr int kCheckAttempts = 5;
 constexpr DWORD kCheckRetryPauseMs = 500;  // after every failed attempt, the last one too
 
@@ -18,8 +20,8 @@ enum class CheckOwnerRule {
     None,        // no owner in any attempt (tape width check)
     Foreground,  // the foreground window in attempts 0 to 2, none after (embossing, ink print)
 };
-// The owner for attempt `attempt` (0-based) under `rule`.
-HWND CheckDialogOwner(CheckOwnerRule rule, int attempt);
+// The owner for attempt `attempt` (0-based) under `rule` (see ForegroundOwner).
+HWND CheckDialogOwner(const CMainWnd& wnd, CheckOwnerRule rule, int attempt);
 
 UINT TapeCheckThreadProc(LPVOID pParam);
 UINT DakokuCheckThreadProc(LPVOID pParam);

@@ -7,6 +7,7 @@
 // sees that message before the dialog does, with the caption already in place.
 // A message box has its caption from creation on, so WM_INITDIALOG suffices.
 #include "app/LabelMonitorApp.h"
+#include "dialogs/ForegroundOwner.h"
 #include "dialogs/HookSwap.h"
 #include "link/RequestCodes.h"
 #include "mainwnd/MainWnd.h"
@@ -37,9 +38,15 @@ void MakeTopmost(HWND hWnd) {
 // The foreground may belong to another process: joining the input of the
 // foreground window's thread lets this thread take the foreground from it.
 // No result is looked at; with no foreground window both attachments fail
-// without effect.
-void TakeForeground(HWND hWnd) {
-    const DWORD foregroundThread = ::GetWindowThreadProcessId(::GetForegroundWindow(), nullptr);
+// without effect. A window of the main thread in front is taken over without
+// joining its input (see ForegroundOwner.h).
+void TakeForeground(HWND hWnd, const CMainWnd& wnd) {
+    const HWND foreground = ::GetForegroundWindow();
+    if (IsMainThreadWindow(wnd, foreground)) {
+        ::SetForegroundWindow(hWnd);
+        return;
+    }
+    const DWORD foregroundThread = ::GetWindowThreadProcessId(foreground, nullptr);
     const DWORD self = ::GetCurrentThreadId();
     ::AttachThreadInput(self, foregroundThread, TRUE);
     ::SetForegroundWindow(hWnd);
@@ -61,7 +68,7 @@ LRESULT CALLBACK DialogHookProc(int code, WPARAM wParam, LPARAM lParam) {
             if (wnd->IsTapeFeedDialog(msg->hwnd))
                 ::SetForegroundWindow(msg->hwnd);
             else
-                TakeForeground(msg->hwnd);
+                TakeForeground(msg->hwnd, *wnd);
             MakeTopmost(msg->hwnd);
         }
     } catch (...) {

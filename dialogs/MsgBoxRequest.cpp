@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "dialogs/ForegroundOwner.h"
 #include "dialogs/HookSwap.h"
 #include "mainwnd/MainWnd.h"
 
@@ -42,7 +43,7 @@ UINT MsgBoxThreadProc(LPVOID pParam) {
         if (type & MB_SETFOREGROUND) {
             // Owned by whatever is in front while an asynchronous dialog is
             // recorded (the main thread waits, so the field is stable here).
-            const HWND owner = wnd.m_pDlgThread ? ::GetForegroundWindow() : nullptr;
+            const HWND owner = wnd.m_pDlgThread ? ForegroundOwner(wnd) : nullptr;
             wnd.m_nDlgResult = ::MessageBoxW(owner, wnd.m_strMessage.c_str(), title.c_str(), type);
         }
         // A box that did not appear is tried once more, without owner.

@@ -1,9 +1,10 @@
-// The check dialogs' initialisation, in-process with the monitor's own
-// resources: the thread body runs on a worker thread of this test, under a
-// hook of the test's that looks at the dialog when it announces itself.
+// The check dialogs in-process with the monitor's own resources: their
+// initialisation, seen by a hook of the test's on the dialog's thread, and
+// their owner when the window in front belongs to the waiting main thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ std::vector<uint8_t> PixelsOf(HICON icon) {
     return bits;
 }
 
-class CheckDialogInit : public ::testing::Test {
+class WithMonitorResources : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::wstring exe = ModuleDir() + L"LabelMonitor.exe";
@@ -91,7 +92,7 @@ struct BodyCase {
 // Each dialog announces itself once, with its caption and (tape width check)
 // both widths already in place, and carries the application icon as its big
 // and small icon.
-TEST_F(CheckDialogInit, AnnouncesOnceWithCaptionWidthsAndIcon) {
+TEST_F(WithMonitorResources, AnnouncesOnceWithCaptionWidthsAndIcon) {
     const BodyCase cases[] = {
         {LMCMD_TAPECHECK, &TapeCheckThreadProc, L"24mm", L"36mm"},
         {LMCMD_DAKOKUCHECK, &DakokuCheckThreadProc, L"", L""},
@@ -133,6 +134,66 @@ TEST_F(CheckDialogInit, AnnouncesOnceWithCaptionWidthsAndIcon) {
         EXPECT_EQ(g_announced.caption, caption);
         EXPECT_EQ(g_announced.setWidth, c.setWidth);
         EXPECT_EQ(g_announced.loadedWidth, c.loadedWidth);
+    }
+}
+
+// A window of the main thread in front (a message box shown there while the
+// tape feed dialog is up): the main thread, waiting for the dialog thread and
+// serving nothing, could never take part in being disabled as an owner, so
+// the dialog or box comes up without owner instead of never.
+TEST_F(WithMonitorResources, NeverOwnedByAWindowOfTheWaitingMainThread) {
+    const int32_t codes[] = {LMCMD_SUMIJICHECK, LMCMD_DAKOKUCHECK, LMCMD_MSGBOX};
+    for (int32_t code : codes) {
+        SCOPED_TRACE(code);
+        MainWndScope scope;
+        ParkedThread recorded;
+        scope.wnd.m_pDlgThread = recorded.Start();  // a message box follows the foreground only then
+        ASSERT_NE(scope.wnd.m_pDlgThread, nullptr);
+        const std::wstring caption = L"前面は主スレッド " + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                     std::to_wstring(code);
+        CHandle inFront(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        std::atomic<HWND> front{nullptr};
+        LMRESPONSE resp;
+        std::memset(&resp, 0, sizeof resp);
+        Worker mainThread([&] {
+            // This thread plays the main thread: the hidden main window, and
+            // a visible window of the same thread in front.
+            const HWND main = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                                nullptr);
+            const HWND box = ::CreateWindowExW(0, L"STATIC", L"前面", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 300,
+                                               160, nullptr, nullptr, nullptr, nullptr);
+            scope.wnd.m_hWnd = main;
+            ::SetForegroundWindow(box);
+            PollFor(
+                [box] {
+                    MSG msg;
+                    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+                    return ::GetForegroundWindow() == box;
+                },
+                2000);
+            front = box;
+            ::SetEvent(inFront.Get());
+            if (code == LMCMD_MSGBOX) {
+                auto req = MakeRequest<LMREQ_MSGBOX>(code);
+                SetSlot(req.szCaption, caption);
+                SetSlot(req.szMessage, L"x");
+                req.nType = MB_OK | MB_SETFOREGROUND;
+                scope.wnd.DoMsgBoxRequest(req, resp);
+            } else {
+                ServeCheck(scope.wnd, code, caption, resp);
+            }
+            scope.wnd.m_hWnd = nullptr;  // the object must not destroy it: it is this thread's
+            ::DestroyWindow(box);
+            ::DestroyWindow(main);
+        });
+        ASSERT_EQ(::WaitForSingleObject(inFront.Get(), 5000), WAIT_OBJECT_0);
+        ASSERT_EQ(::GetForegroundWindow(), front.load());
+        const HWND dlg = uiauto::WaitForWindow(caption, 10000, ::GetCurrentProcessId());
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(uiauto::Owner(dlg), nullptr);
+        EXPECT_TRUE(uiauto::PressKey(dlg, VK_RETURN));
+        ASSERT_TRUE(mainThread.Wait(5000));
+        EXPECT_EQ(resp.nValue, IDOK);  // the check result and the box result share offset 4
     }
 }
 

@@ -36,23 +36,6 @@ LMREQ_MSGBOX MsgBoxRequest(const std::wstring& caption, UINT type) {
     return req;
 }
 
-// A thread that stands for a recorded asynchronous dialog thread until released.
-class RecordedThread {
-public:
-    RecordedThread() : m_release(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~RecordedThread() { ::SetEvent(m_release.Get()); }
-    RecordedThread(const RecordedThread&) = delete;
-    RecordedThread& operator=(const RecordedThread&) = delete;
-    std::unique_ptr<CWinThread> Start() { return AfxBeginThread(&ThreadProc, m_release.Get()); }
-
-private:
-    static UINT ThreadProc(LPVOID release) {
-        ::WaitForSingleObject(static_cast<HANDLE>(release), 30000);
-        return 0;
-    }
-    CHandle m_release;
-};
-
 struct OwnerCase {
     const char* name;
     bool recorded;  // an asynchronous dialog thread is recorded
@@ -74,7 +57,7 @@ class MsgBoxOwner : public ::testing::TestWithParam<OwnerCase> {};
 TEST_P(MsgBoxOwner, OwnerFollowsTheRule) {
     const OwnerCase& c = GetParam();
     MainWndScope scope;
-    RecordedThread recorded;
+    ParkedThread recorded;
     if (c.recorded) {
         scope.wnd.m_pDlgThread = recorded.Start();
         ASSERT_NE(scope.wnd.m_pDlgThread, nullptr);

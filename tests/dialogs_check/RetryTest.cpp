@@ -120,16 +120,17 @@ TEST(CheckRetry, DoModalExStoresTheFlagWhenTheDialogFails) {
 // The embossing and ink-print checks follow the foreground window in their
 // first three attempts only; the tape width check never has an owner.
 TEST(CheckRetry, OwnerPerAttempt) {
+    MainWndScope scope;
     TopWindow front(L"dialogs_check owner window");
     ASSERT_NE(front.Get(), nullptr);
     uiauto::BringToForeground(front.Get());
     for (int attempt = 0; attempt < kCheckAttempts; ++attempt) {
         SCOPED_TRACE(attempt);
-        EXPECT_EQ(CheckDialogOwner(CheckOwnerRule::None, attempt), nullptr);
+        EXPECT_EQ(CheckDialogOwner(scope.wnd, CheckOwnerRule::None, attempt), nullptr);
         // Other programs on the shared display may take the foreground: the
         // owner is compared only when the foreground stood still around the call.
         const HWND before = ::GetForegroundWindow();
-        const HWND owner = CheckDialogOwner(CheckOwnerRule::Foreground, attempt);
+        const HWND owner = CheckDialogOwner(scope.wnd, CheckOwnerRule::Foreground, attempt);
         if (attempt >= 3) {
             EXPECT_EQ(owner, nullptr);
         } else if (::GetForegroundWindow() == before) {

@@ -76,6 +76,17 @@ UINT TopWindow::ThreadProc(LPVOID param) {
     return 0;
 }
 
+ParkedThread::ParkedThread() : m_release(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+ParkedThread::~ParkedThread() { ::SetEvent(m_release.Get()); }
+
+std::unique_ptr<CWinThread> ParkedThread::Start() { return AfxBeginThread(&ThreadProc, m_release.Get()); }
+
+UINT ParkedThread::ThreadProc(LPVOID release) {
+    ::WaitForSingleObject(static_cast<HANDLE>(release), kThreadEndMs);
+    return 0;
+}
+
 bool PollFor(const std::function<bool()>& condition, DWORD ms) {
     const ULONGLONG deadline = ::GetTickCount64() + ms;
     for (;;) {

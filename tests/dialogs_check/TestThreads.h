@@ -58,6 +58,22 @@ private:
     std::unique_ptr<CWinThread> m_thread;
 };
 
+// Threads that do nothing until released (at the latest when the object goes),
+// standing for a recorded asynchronous dialog thread.
+class ParkedThread {
+public:
+    ParkedThread();
+    ~ParkedThread();
+    ParkedThread(const ParkedThread&) = delete;
+    ParkedThread& operator=(const ParkedThread&) = delete;
+    // Starts one more parked thread; null when it cannot be started.
+    std::unique_ptr<CWinThread> Start();
+
+private:
+    static UINT ThreadProc(LPVOID release);
+    CHandle m_release;
+};
+
 // Polls `condition` every 10 ms for up to `ms`.
 bool PollFor(const std::function<bool()>& condition, DWORD ms);
 
