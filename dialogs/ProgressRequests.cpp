@@ -1,9 +1,60 @@
-// Progress dialog and reprint requests: not built yet, answered "not handled".
+// Requests of the progress dialogs and of the reprint confirmation.
+//
+// Opening an asynchronous dialog answers once its thread has taken its inputs
+// and published the dialog; a thread that cannot be started is answered 0.
+// Ending one goes through its slot, which never loses an end asked for before
+// the dialog's window exists.
+#include "dialogs/Printing.h"
+#include "dialogs/ProgressThreads.h"
 #include "mainwnd/MainWnd.h"
 
-int CMainWnd::DoTapeFeedRequest(const LMREQ_TAPEFEED&, LMRESPONSE&) { return 0; }
-int CMainWnd::DoPrintingRequest(const LMREQ_PRINTING&, LMRESPONSE&) { return 0; }
-int CMainWnd::DoPrinting2Request(const LMREQ_CAPTION&, LMRESPONSE&) { return 0; }
-int CMainWnd::DoGetCancelRequest(LMRESPONSE&) { return 1; }
-int CMainWnd::DoDakokuPrintRequest(LMRESPONSE&) { return 0; }
-int CMainWnd::DoReprintRequest(const LMREQ_REPRINT&, LMRESPONSE&) { return 0; }
+int CMainWnd::DoTapeFeedRequest(const LMREQ_TAPEFEED& req, LMRESPONSE&) {
+    // Taken also when closing: the next dialog's caption and form.
+    m_strTitle.Set(SlotText(req.szCaption));
+    m_nFeedMode = req.nFeedMode;
+    if (req.nClose == 0) return StartAsyncDialog(&TapeFeedThreadProc) ? 1 : 0;
+    // Closing neither waits for the dialog's thread nor forgets it.
+    m_pTapeFeedDlg.End();
+    return 1;
+}
+
+int CMainWnd::DoPrintingRequest(const LMREQ_PRINTING& req, LMRESPONSE&) {
+    m_strTitle.Set(SlotText(req.szCaption));
+    m_nPrintCount = req.nPrintCount;
+    m_bPrintingAlt = 0;
+    return StartAsyncDialog(&PrintingThreadProc) ? 1 : 0;
+}
+
+int CMainWnd::DoPrinting2Request(const LMREQ_CAPTION& req, LMRESPONSE&) {
+    m_strTitle.Set(SlotText(req.szText));
+    m_bPrintingAlt = 1;  // the sheet count stays what the last printing request left
+    return StartAsyncDialog(&PrintingThreadProc) ? 1 : 0;
+}
+
+int CMainWnd::DoGetCancelRequest(LMRESPONSE& resp) {
+    // Read under the slot's lock: the dialog cannot go while it is read.
+    m_pPrintingDlg.With([&resp](CDialog* dlg) {
+        if (const auto* printing = dynamic_cast<const CPrinting*>(dlg)) resp.nValue = printing->m_bCancel.load();
+    });
+    return 1;
+}
+
+int CMainWnd::DoDakokuPrintRequest(LMRESPONSE&) {
+    m_pPrintingDlg.End();
+    WaitRecordedThread();
+    // No caption of its own: the dialog shows the title the last request left.
+    return StartAsyncDialog(&DakokuPrintThreadProc) ? 1 : 0;
+}
+
+int CMainWnd::DoReprintRequest(const LMREQ_REPRINT& req, LMRESPONSE& resp) {
+    m_pPrintingDlg.End();
+    WaitRecordedThread();
+    m_strTitle.Set(SlotText(req.szCaption));
+    m_nReprintPage = req.nPage;
+    // Cancel unless the dialog answers otherwise; also when its thread
+    // cannot be started, which is answered 0.
+    m_nReprintChoice = 2;
+    const bool ran = RunSyncDialog(&ReprintConfirmThreadProc);
+    resp.nValue = m_nReprintChoice;
+    return ran ? 1 : 0;
+}

@@ -1,0 +1,86 @@
+#include "dialogs/Printing.h"
+
+#include "framework/ResourceModule.h"
+#include "framework/Strings.h"
+#include "link/RequestCodes.h"
+#include "res/resource.h"
+
+namespace {
+const MessageEntry<CPrinting> kMessages[] = {
+    {WM_LM_ENDDIALOG, &CPrinting::OnLMEndDialog},
+    {WM_LM_ENABLECANCEL, &CPrinting::OnLMEnableCancel},
+    {WM_LM_PRINTCOUNT, &CPrinting::OnLMPrintCount},
+    {WM_HELP, &CPrinting::OnHelpInfo},
+};
+}  // namespace
+
+CPrinting::CPrinting(const std::wstring& title, int printCount, UINT templateId, CWnd* parent)
+    : CDialog(templateId, parent ? parent->GetSafeHwnd() : nullptr),
+      m_hIcon(::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))),
+      m_strTitle(title),
+      m_nPrintCount(printCount) {}
+
+void CPrinting::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDCANCEL, m_btnCancel);
+}
+
+BOOL CPrinting::OnInitDialog() {
+    if (!CDialog::OnInitDialog()) return FALSE;  // no Cancel button: the dialog has ended
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+    SetWindowText(m_strTitle.c_str());
+    SetDlgItemText(IDC_PRINTSTATE, LoadResString(IDS_PRINTING).c_str());
+    SetDlgItemText(IDC_PRINTCOUNT, FormatResString(IDS_PRINTCOUNT, m_nPrintCount).c_str());
+    // The window now exists for the main thread. An end it asked for earlier
+    // is carried out here; such a dialog is never shown.
+    if (m_slotLink.WindowUp(this, m_hWnd)) {
+        EndDialog(IDOK);
+        return TRUE;
+    }
+    // For the foreground hook, which recognises the dialog by its caption.
+    SendMessage(WM_LM_DIALOGSHOWN);
+    m_btnCancel.EnableWindow(FALSE);  // until the printer side enables it
+    EnableSystemClose(FALSE);
+    return TRUE;
+}
+
+void CPrinting::EnableSystemClose(BOOL enable) {
+    HMENU menu = ::GetSystemMenu(m_hWnd, FALSE);
+    if (menu) ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
+void CPrinting::OnOK() {}  // Enter leaves the dialog open
+
+void CPrinting::OnCancel() {
+    // However IDCANCEL was raised: the flag goes to 1 and stays there, and the
+    // button stays disabled whatever the printer side asks later.
+    m_bCancel.store(1);
+    m_btnCancel.EnableWindow(FALSE);
+}
+
+LRESULT CPrinting::OnLMEndDialog(WPARAM, LPARAM) {
+    EndDialog(IDOK);
+    return 0;
+}
+
+LRESULT CPrinting::OnLMEnableCancel(WPARAM wParam, LPARAM) {
+    if (m_bCancel.load() != 0) return 0;
+    const bool enable = static_cast<uint32_t>(wParam) != 0;
+    m_btnCancel.EnableWindow(enable ? TRUE : FALSE);
+    if (enable) m_btnCancel.SetFocus();
+    return 0;
+}
+
+LRESULT CPrinting::OnLMPrintCount(WPARAM wParam, LPARAM) {
+    const int count = static_cast<int>(wParam & 0xFFFF);  // 0 to 65535
+    SetDlgItemText(IDC_PRINTCOUNT, FormatResString(IDS_PRINTCOUNT, count).c_str());
+    return 0;
+}
+
+LRESULT CPrinting::OnHelpInfo(WPARAM, LPARAM) { return TRUE; }
+
+bool CPrinting::OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    return DispatchTable(this, kMessages, message, wParam, lParam, pResult) ||
+           CDialog::OnDialogMsg(message, wParam, lParam, pResult);
+}

@@ -1,0 +1,110 @@
+// Thread bodies of the progress dialogs and the reprint confirmation.
+//
+// How it works (asynchronous bodies): the main thread waits in
+// StartAsyncDialog until the body has read its inputs from the main window and
+// published its dialog, or has ended. Only then may the next request rewrite
+// those inputs or end the dialog. The body runs the dialog; when the modal
+// loop returns, whether the main thread ended it or it could not be created
+// at all (a missing template), the body withdraws its reference, so the main
+// thread never talks to a dialog that is gone. The hook is removed after the
+// last modal loop; the dialog object goes last.
+#include "dialogs/ProgressThreads.h"
+
+#include "dialogs/DakokuPrint.h"
+#include "dialogs/HookSwap.h"
+#include "dialogs/Printing.h"
+#include "dialogs/ReprintConfirm.h"
+#include "dialogs/TapeFeed.h"
+#include "mainwnd/MainWnd.h"
+#include "res/resource.h"
+
+namespace {
+
+// The hook of the current dialog thread: swapped in on construction, removed
+// by End() or, on an early way out, by the destructor; removed once.
+class CHookScope {
+public:
+    CHookScope() { HookPrologue(DialogHookProc); }
+    ~CHookScope() { End(); }
+    CHookScope(const CHookScope&) = delete;
+    CHookScope& operator=(const CHookScope&) = delete;
+    void End() {
+        if (!m_bActive) return;
+        m_bActive = false;
+        HookEpilogue();
+    }
+
+private:
+    bool m_bActive = true;
+};
+
+// Publishes `dlg` in `slot`, lets the waiting main thread go on and runs the
+// dialog; the reference is withdrawn however the run ends.
+template <class Dialog>
+void RunPublished(Dialog& dlg, CDialogSlot& slot, CMainWnd& wnd) {
+    dlg.m_slotLink.Publish(&dlg, slot);
+    struct Withdraw {
+        Dialog& dlg;
+        ~Withdraw() { dlg.m_slotLink.Withdraw(&dlg); }
+    } withdraw{dlg};
+    ::SetEvent(wnd.m_evDialogPublished.Get());
+    dlg.DoModal();  // its result is not used
+}
+
+}  // namespace
+
+UINT TapeFeedThreadProc(LPVOID pMainWnd) {
+    try {
+        CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
+        CHookScope hook;
+        const UINT templateId = wnd.m_nFeedMode == 1 ? IDD_TAPEFEED_CUT : IDD_TAPEFEED;
+        CTapeFeed dlg(wnd.m_strTitle.Get(), templateId, nullptr);
+        RunPublished(dlg, wnd.m_pTapeFeedDlg, wnd);
+        hook.End();
+    } catch (...) {
+        // Nothing escapes the thread; the scopes above have withdrawn the
+        // dialog and removed the hook.
+    }
+    return 0;
+}
+
+UINT PrintingThreadProc(LPVOID pMainWnd) {
+    try {
+        CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
+        CHookScope hook;
+        const UINT templateId = wnd.m_bPrintingAlt != 0 ? IDD_PRINTING2 : IDD_PRINTING;
+        CPrinting dlg(wnd.m_strTitle.Get(), wnd.m_nPrintCount, templateId, nullptr);
+        RunPublished(dlg, wnd.m_pPrintingDlg, wnd);
+        hook.End();
+    } catch (...) {
+        // As above.
+    }
+    return 0;
+}
+
+UINT DakokuPrintThreadProc(LPVOID pMainWnd) {
+    try {
+        CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
+        CHookScope hook;
+        CDakokuPrint dlg(wnd.m_strTitle.Get(), nullptr);
+        RunPublished(dlg, wnd.m_pDakokuPrintDlg, wnd);
+        hook.End();
+    } catch (...) {
+        // As above.
+    }
+    return 0;
+}
+
+UINT ReprintConfirmThreadProc(LPVOID pMainWnd) {
+    try {
+        CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
+        CHookScope hook;
+        CReprintConfirm dlg(wnd.m_strTitle.Get(), wnd.m_nReprintPage, nullptr);
+        // The main thread waits for this thread; the choice is read after it ends.
+        dlg.DoModalEx(&wnd.m_nReprintChoice);
+        hook.End();
+    } catch (...) {
+        // The main thread's m_nReprintChoice then keeps its "cancel".
+    }
+    return 0;
+}

@@ -1,0 +1,48 @@
+#include "dialogs/TapeFeed.h"
+
+#include "framework/ResourceModule.h"
+#include "link/RequestCodes.h"
+#include "res/resource.h"
+
+namespace {
+const MessageEntry<CTapeFeed> kMessages[] = {
+    {WM_LM_ENDDIALOG, &CTapeFeed::OnLMEndDialog},
+    {WM_HELP, &CTapeFeed::OnHelpInfo},
+};
+}  // namespace
+
+CTapeFeed::CTapeFeed(const std::wstring& title, UINT templateId, CWnd* parent)
+    : CDialog(templateId, parent ? parent->GetSafeHwnd() : nullptr),
+      m_strTitle(title),
+      m_hIcon(::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
+
+BOOL CTapeFeed::OnInitDialog() {
+    if (!CDialog::OnInitDialog()) return FALSE;
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+    SetWindowText(m_strTitle.c_str());
+    // The window now exists for the main thread. An end it asked for earlier
+    // is carried out here; such a dialog is never shown.
+    if (m_slotLink.WindowUp(this, m_hWnd)) {
+        EndDialog(IDOK);
+        return TRUE;
+    }
+    // For the foreground hook, which recognises the dialog by its caption.
+    SendMessage(WM_LM_DIALOGSHOWN);
+    return TRUE;
+}
+
+void CTapeFeed::OnOK() {}      // Enter leaves the dialog open
+void CTapeFeed::OnCancel() {}  // so do Esc and a close request
+
+LRESULT CTapeFeed::OnLMEndDialog(WPARAM, LPARAM) {
+    EndDialog(IDOK);
+    return 0;
+}
+
+LRESULT CTapeFeed::OnHelpInfo(WPARAM, LPARAM) { return TRUE; }
+
+bool CTapeFeed::OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    return DispatchTable(this, kMessages, message, wParam, lParam, pResult) ||
+           CDialog::OnDialogMsg(message, wParam, lParam, pResult);
+}
