@@ -41,6 +41,10 @@ make_prefix() {
     local reg="$WINEPREFIX/drive_c/labelmonitor.reg"
     { printf '\xff\xfe'; sed 's/$/\r/' "$HERE/bench-registry.txt" | iconv -f UTF-8 -t UTF-16LE; } > "$reg"
     wine regedit /S 'C:\labelmonitor.reg' </dev/null >/dev/null 2>&1
+    # On a fresh bench regedit's server lingers a few seconds; the persistent
+    # one started next would find it running and give up, leaving none of our
+    # own. (A persistent server already running never ends: no wait then.)
+    alive "$(readpid wineserver)" || wineserver -w
     echo "$want" > "$WINEPREFIX/.labelmonitor-ready"
 }
 
