@@ -36,6 +36,11 @@ public:
         m_thread = std::make_unique<DialogThread>([this] { return m_dlg->DoModal(); });
         WaitUntil([this] { return m_slot.Window() != nullptr; }, 5000);
         m_hWnd = m_slot.Window();
+        // The slot knows the window from the middle of its initialisation on.
+        // In this process no hook acts, so the dialog thread takes this message
+        // only once its initialisation is over and its modal loop runs.
+        DWORD_PTR ignored = 0;
+        if (m_hWnd) ::SendMessageTimeoutW(m_hWnd, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
     }
     ~Running() {
         m_slot.End();

@@ -11,16 +11,27 @@ namespace {
 class ProgressPrinting : public SessionTest {
 protected:
     int32_t GetCancel() { return CallCodeOk(LMCMD_GETCANCEL).Value(); }
+
+    // A printing dialog up and done with its initialisation, whose last steps
+    // (after it may already show) disable its Cancel button: bounded wait for
+    // that, which also checks that the button starts disabled.
+    HWND WaitPrinting(const std::wstring& caption) {
+        HWND dlg = WaitDialog(caption);
+        if (!dlg) return nullptr;
+        const ULONGLONG deadline = ::GetTickCount64() + kWindowMs;
+        while (uiauto::IsControlEnabled(dlg, IDCANCEL) && ::GetTickCount64() < deadline) ::Sleep(10);
+        EXPECT_FALSE(uiauto::IsControlEnabled(dlg, IDCANCEL));
+        return dlg;
+    }
 };
 }  // namespace
 
 TEST_F(ProgressPrinting, ShowsStateAndCountAndTakesTheLow16BitsOfANewCount) {
     CallOk(PrintingRequest(L"印刷 1", 5));
-    HWND dlg = WaitDialog(L"印刷 1");
+    HWND dlg = WaitPrinting(L"印刷 1");
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(uiauto::ControlText(dlg, IDC_PRINTSTATE), L"印刷中");
     EXPECT_EQ(uiauto::ControlText(dlg, IDC_PRINTCOUNT), L"印刷枚数(   5)枚");
-    EXPECT_FALSE(uiauto::IsControlEnabled(dlg, IDCANCEL));
     EXPECT_EQ(uiauto::Owner(dlg), nullptr);
     EXPECT_TRUE(uiauto::IsTopmost(dlg));
 
@@ -42,7 +53,7 @@ TEST_F(ProgressPrinting, ShowsStateAndCountAndTakesTheLow16BitsOfANewCount) {
 
 TEST_F(ProgressPrinting, CancelIsEnabledOnRequestAndAUsersCancelSticks) {
     CallOk(PrintingRequest(L"印刷 2", 1));
-    HWND dlg = WaitDialog(L"印刷 2");
+    HWND dlg = WaitPrinting(L"印刷 2");
     ASSERT_NE(dlg, nullptr);
     HWND button = ::GetDlgItem(dlg, IDCANCEL);
     ASSERT_NE(button, nullptr);
@@ -74,17 +85,16 @@ TEST_F(ProgressPrinting, CancelIsEnabledOnRequestAndAUsersCancelSticks) {
 TEST_F(ProgressPrinting, SecondFormShowsTheLastPrintingCount) {
     // Before any printing request the count is 0.
     CallOk(Printing2Request(L"第二形式 A"));
-    HWND a = WaitDialog(L"第二形式 A");
+    HWND a = WaitPrinting(L"第二形式 A");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(uiauto::ControlText(a, IDC_PRINTCOUNT), L"印刷枚数(   0)枚");
     EXPECT_EQ(uiauto::ControlText(a, IDC_PRINTSTATE), L"印刷中");
-    EXPECT_FALSE(uiauto::IsControlEnabled(a, IDCANCEL));
 
     // A printing dialog opened over another leaves the first one up.
     CallOk(PrintingRequest(L"第一形式", 5));
-    ASSERT_NE(WaitDialog(L"第一形式"), nullptr);
+    ASSERT_NE(WaitPrinting(L"第一形式"), nullptr);
     CallOk(Printing2Request(L"第二形式 B"));
-    HWND b = WaitDialog(L"第二形式 B");
+    HWND b = WaitPrinting(L"第二形式 B");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(uiauto::ControlText(b, IDC_PRINTCOUNT), L"印刷枚数(   5)枚");
 
@@ -97,7 +107,7 @@ TEST_F(ProgressPrinting, SecondFormShowsTheLastPrintingCount) {
 
 TEST_F(ProgressPrinting, EmbossingEndsPrintingAndShowsTheLastCaption) {
     CallOk(PrintingRequest(L"ジョブ 7", 3));
-    HWND printing = WaitDialog(L"ジョブ 7");
+    HWND printing = WaitPrinting(L"ジョブ 7");
     ASSERT_NE(printing, nullptr);
     CallOk(ValueRequest(LMCMD_ENABLECANCEL, 1));
 
