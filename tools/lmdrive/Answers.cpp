@@ -90,3 +90,16 @@ std::wstring DescribeAnswer(int32_t code, const std::vector<uint8_t>& answer) {
     }
     return out;
 }
+
+std::vector<AnswerValue> AnswerValues(int32_t code, const std::vector<uint8_t>& answer) {
+    std::vector<AnswerValue> values;
+    for (const AnswerField& field : FieldsOf(code)) {
+        AnswerValue value;
+        value.name = field.name;
+        value.isText = field.text;
+        const bool read = field.text ? ReadSlot(answer, field.offset, value.text)
+                                     : ReadInt(answer, field.offset, value.number);
+        if (read) values.push_back(std::move(value));
+    }
+    return values;
+}

@@ -15,3 +15,12 @@ void DecodeAnswer(int32_t code, const std::vector<uint8_t>& answer, JsonObject& 
 
 // The same fields as a short readable text: "nHandled=1 result=6".
 std::wstring DescribeAnswer(int32_t code, const std::vector<uint8_t>& answer);
+
+// The same fields one by one, for `expect`: a number, or the slot's text.
+struct AnswerValue {
+    std::string name;
+    bool isText = false;
+    int32_t number = 0;
+    std::wstring text;
+};
+std::vector<AnswerValue> AnswerValues(int32_t code, const std::vector<uint8_t>& answer);

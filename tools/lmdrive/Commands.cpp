@@ -24,5 +24,6 @@ std::unique_ptr<Action> CommandTable::Prepare(const ScriptLine& line, PrepareCon
 CommandTable BuildCommandTable() {
     CommandTable table;
     RegisterRequestCommands(table);
+    RegisterUiActions(table);
     return table;
 }

@@ -56,3 +56,5 @@ CommandTable BuildCommandTable();
 
 // RequestCommands.cpp: every request, raw, send and await.
 void RegisterRequestCommands(CommandTable& table);
+// UiActions.cpp: windows, controls, keys, pictures, steps and the checks.
+void RegisterUiActions(CommandTable& table);

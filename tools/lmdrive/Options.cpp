@@ -158,6 +158,10 @@ std::wstring HelpText(const CommandTable& table) {
         L"  7  an answer or release was missing, repeated or out of order, or a frame was malformed\n"
         L"  8  the monitor did not end in time at the end; lmdrive ended it\n"
         L"  9  the monitor ended with a non-zero exit code\n"
+        L"  10 a check did not hold: expect, expect-topmost, expect-gone or text ... expect=\n"
+        L"  11 a UI action could not be done: the window did not come within its time-out, a\n"
+        L"     control is missing or disabled, a click, key or picture failed; the remaining\n"
+        L"     lines are skipped\n"
         L"  The first failure decides the status.\n";
     return text;
 }

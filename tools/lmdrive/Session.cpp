@@ -165,6 +165,7 @@ void Session::Report(Track& track) {
     json.Int("id", track.id);
     AddCode(json, track.code);
     if (track.responses > 0) {
+        lastAnswer_ = Answer{track.code, track.answer};
         DecodeAnswer(track.code, track.answer, json);
     } else {
         json.Null("nHandled");

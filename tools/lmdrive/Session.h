@@ -59,6 +59,15 @@ public:
     // Records a failure and abandons the remaining lines.
     [[noreturn]] void Abort(int status, const std::wstring& message);
 
+    // The request reported last that got an answer (its code and the answer's
+    // bytes), for `expect`; null before the first answer.
+    struct Answer {
+        int32_t code = 0;
+        std::vector<uint8_t> bytes;
+    };
+    const Answer* LastAnswer() const { return lastAnswer_ ? &*lastAnswer_ : nullptr; }
+    Output& Out() { return output_; }
+
 private:
     struct Track {
         uint32_t id = 0;
@@ -90,6 +99,7 @@ private:
     uint32_t nextId_ = 1;
     std::map<uint32_t, Track> tracks_;
     std::deque<uint32_t> remembered_;
+    std::optional<Answer> lastAnswer_;
     bool exitAnswered_ = false;
     bool aborted_ = false;
     int status_ = 0;

@@ -13,6 +13,8 @@ enum ExitStatus : int {
     kExitProtocol = 7,      // missing, duplicate or out-of-order answers or releases; bad frames
     kExitNoEnd = 8,         // the monitor did not end in time at the end; lmdrive ended it
     kExitMonitorCode = 9,   // the monitor ended with a non-zero exit code
+    kExitExpect = 10,       // a check did not hold: expect, expect-topmost, expect-gone, text expect=
+    kExitUi = 11,           // a UI action could not be done: no such window or control, input refused
 };
 
 // Raised where lmdrive cannot go on; wmain prints the message and exits with
