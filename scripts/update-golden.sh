@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Renews the pictures of the dialogs under docs/images/ after a deliberate
+# change to a template, a string or the bench's fonts. It builds what it
+# needs, shows every dialog once through lmdrive (demo/pictures.lmd) on the
+# Wine bench, and replaces the pictures; the golden-image test
+# (tests/golden/) then compares against the new ones. Look at them before
+# committing: git diff --stat docs/images shows which ones changed.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${LM_BUILD_DIR:-$ROOT/build}"
+IMAGES="$ROOT/docs/images"
+
+if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+          -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+echo "update-golden: building the monitor and lmdrive" >&2
+cmake --build "$BUILD" -j"$(nproc)" --target LabelMonitor zemousup64 lmdrive >/dev/null
+
+# The bench: brought up here and taken down at the end only when it was not
+# running already (someone else's bench stays as it is).
+export LM_BIN_DIR="$BUILD/bin"
+state="${LM_BENCH_STATE:-${XDG_RUNTIME_DIR:-/tmp}/labelmonitor-bench-$(id -u)}"
+started_bench=""
+if ! { [ -s "$state/wineserver.pid" ] && kill -0 "$(cat "$state/wineserver.pid")" 2>/dev/null; }; then
+    started_bench=1
+fi
+work="$(mktemp -d)"
+cleanup() {
+    rm -rf "$work"
+    if [ -n "$started_bench" ]; then "$ROOT/scripts/bench.sh" down; fi
+}
+trap cleanup EXIT
+"$ROOT/scripts/bench.sh" up
+
+# lmdrive writes the pictures into its current folder. Under Wine the host's
+# root is drive Z:.
+echo "update-golden: showing every dialog" >&2
+(cd "$work" && "$ROOT/scripts/wine-run" "$BUILD/bin/lmdrive.exe" -q --json lmdrive.json \
+     --script "Z:$ROOT/demo/pictures.lmd")
+
+mkdir -p "$IMAGES"
+changed=0
+for picture in "$work"/*.png; do
+    name="$(basename "$picture")"
+    # Same pixels: the old file stays, whatever bytes the encoder chose.
+    if [ ! -f "$IMAGES/$name" ] || ! compare -metric AE "$picture" "$IMAGES/$name" null: 2>/dev/null; then
+        cp "$picture" "$IMAGES/$name"
+        echo "  renewed docs/images/$name"
+        changed=$((changed + 1))
+    fi
+done
+echo "update-golden: $changed of $(ls "$work"/*.png | wc -l) pictures renewed in docs/images/"

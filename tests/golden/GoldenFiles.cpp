@@ -1,0 +1,87 @@
+#include "tests/golden/GoldenFiles.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "framework/Handle.h"
+#include "tests/support/Process.h"
+
+namespace golden {
+
+std::wstring SourcePath(const std::wstring& relative) { return std::wstring(LM_GOLDEN_SOURCE_DIR) + L"/" + relative; }
+
+int RunLmdrive(const std::wstring& dir, const std::wstring& arguments, DWORD timeoutMs) {
+    // The child takes its current folder from ours at its start.
+    wchar_t previous[MAX_PATH] = {};
+    if (!GetCurrentDirectoryW(MAX_PATH, previous) || !SetCurrentDirectoryW(dir.c_str())) return -2;
+    ChildProcess child = StartWithCommandLine(ModuleDir() + L"lmdrive.exe", L"lmdrive.exe " + arguments);
+    SetCurrentDirectoryW(previous);
+    if (!child.process) return -2;
+    return WaitExit(child, timeoutMs);
+}
+
+bool WriteUtf8(const std::wstring& path, const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr,
+                        nullptr);
+    CHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    return file && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+std::wstring KeepMismatch(const std::wstring& name, const uiauto::Image& actual, const uiauto::Image& expected,
+                          int channelTolerance) {
+    const std::wstring dir = ModuleDir() + L"golden-actual\\";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    uiauto::SavePng(actual, dir + name);
+    if (actual.w != expected.w || actual.h != expected.h) return dir;
+    uiauto::Image mask = actual;
+    for (size_t i = 0; i < mask.px.size(); ++i) {
+        int worst = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            worst = std::max(worst, std::abs(static_cast<int>((actual.px[i] >> shift) & 0xFF) -
+                                             static_cast<int>((expected.px[i] >> shift) & 0xFF)));
+        }
+        const uint32_t grey = 0xC0 + (((actual.px[i] >> 8) & 0xFF) >> 2);
+        mask.px[i] = worst > channelTolerance ? 0xFFFF0000u : 0xFF000000u | grey << 16 | grey << 8 | grey;
+    }
+    uiauto::SavePng(mask, dir + L"diff-" + name);
+    return dir;
+}
+
+namespace {
+
+// A directory search, closed once with FindClose.
+class FileSearch {
+public:
+    FileSearch(const std::wstring& pattern, WIN32_FIND_DATAW& found) noexcept
+        : m_h(FindFirstFileW(pattern.c_str(), &found)) {}
+    ~FileSearch() {
+        if (m_h != INVALID_HANDLE_VALUE) FindClose(m_h);
+    }
+    FileSearch(const FileSearch&) = delete;
+    FileSearch& operator=(const FileSearch&) = delete;
+    bool Ok() const noexcept { return m_h != INVALID_HANDLE_VALUE; }
+    bool Next(WIN32_FIND_DATAW& found) const noexcept { return FindNextFileW(m_h, &found) != FALSE; }
+
+private:
+    HANDLE m_h;
+};
+
+}  // namespace
+
+void RemoveFolder(const std::wstring& dir) {
+    {
+        WIN32_FIND_DATAW found{};
+        const FileSearch search(dir + L"*", found);
+        for (bool more = search.Ok(); more; more = search.Next(found)) {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((dir + found.cFileName).c_str());
+        }
+    }  // the search is closed before its folder goes
+    RemoveDirectoryW(dir.c_str());
+}
+
+}  // namespace golden

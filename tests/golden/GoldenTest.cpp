@@ -1,0 +1,135 @@
+// What the user sees: every dialog is rendered by the real monitor under the
+// bench (demo/pictures.lmd, run by lmdrive, the machinery of the demo) and
+// compared with its picture under docs/images. A change to a template, a
+// string or a font substitution that alters a dialog fails here; after a
+// deliberate change scripts/update-golden.sh renews the pictures. A failed
+// comparison leaves what it saw, and a mask of the differences, in
+// golden-actual\ beside this program.
+//
+// The pictures are taken from the screen with the caption drawn active
+// (uiauto normalises it), so they depend only on the display's fonts and
+// colours, which the bench fixes.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <iostream>
+#include <string>
+
+#include "tests/golden/GoldenFiles.h"
+#include "tests/support/Process.h"
+#include "tools/uiauto/UiAuto.h"
+
+namespace {
+
+// Tolerance, from measurements on the bench: twelve renderings of every
+// dialog, five of them with four extra busy processes on the machine's two
+// cores, came out identical pixel for pixel (largest channel difference 0). The smallest
+// change measured, one more "。" in a caption, moves 8 pixels by more than 48
+// (up to 175) in a channel; another width text moves 47, a ticked box 320; a
+// different font substitute changes the size. A pixel counts as different
+// when a channel moves by more than kChannelTolerance, room for anti-aliasing
+// that rounds differently; a picture fails when more than
+// kMaxDifferingPixels pixels differ, a quarter of the smallest change.
+constexpr int kChannelTolerance = 48;
+constexpr size_t kMaxDifferingPixels = 2;
+
+constexpr DWORD kRenderMs = 90000;
+
+const wchar_t* const kPictures[] = {
+    L"1001-tapecheck.png",  L"1002-tapefeed.png",   L"1003-tapefeed-cut.png", L"1004-printing.png",
+    L"1005-dakokucheck.png", L"1006-sumijicheck.png", L"1007-dakokuprint.png",  L"1008-printing2.png",
+    L"1009-reprint.png",    L"msgbox.png",
+};
+
+std::wstring Golden(const std::wstring& name) { return golden::SourcePath(L"docs/images/" + name); }
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// A folder for one run, removed when the test passed.
+class RunFolder {
+public:
+    RunFolder() : path_(MakeTempDir(L"golden")) {}
+    ~RunFolder() {
+        if (!path_.empty() && !::testing::Test::HasFailure()) golden::RemoveFolder(path_);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    const std::wstring& path() const { return path_; }
+
+private:
+    std::wstring path_;
+};
+
+TEST(GoldenImages, EveryDialogLooksAsInItsPicture) {
+    RunFolder run;
+    ASSERT_FALSE(run.path().empty());
+    const std::wstring script = golden::SourcePath(L"demo/pictures.lmd");
+    ASSERT_EQ(golden::RunLmdrive(run.path(), L"-q --json lmdrive.json --script \"" + script + L"\"", kRenderMs), 0)
+        << "rendering the dialogs failed; see lmdrive's messages above and " << Narrow(run.path()) << "lmdrive.json";
+
+    for (const wchar_t* name : kPictures) {
+        SCOPED_TRACE(Narrow(name));
+        uiauto::Image expected, actual;
+        ASSERT_TRUE(uiauto::LoadPng(Golden(name), expected)) << "the committed picture cannot be read";
+        ASSERT_TRUE(uiauto::LoadPng(run.path() + name, actual)) << "the run saved no picture";
+        const uiauto::ImageDiff diff = uiauto::Compare(actual, expected, kChannelTolerance);
+        std::cout << Narrow(name) << ": " << actual.w << "x" << actual.h;
+        if (!diff.sizeMismatch) {
+            std::cout << ", " << diff.differing << " pixels differ, largest channel difference "
+                      << diff.maxChannelDelta;
+        }
+        std::cout << "\n";
+        if (diff.sizeMismatch || diff.differing > kMaxDifferingPixels) {
+            const std::wstring kept = golden::KeepMismatch(name, actual, expected, kChannelTolerance);
+            ADD_FAILURE() << (diff.sizeMismatch ? "the size changed: " + std::to_string(actual.w) + "x" +
+                                                      std::to_string(actual.h) + " instead of " +
+                                                      std::to_string(expected.w) + "x" + std::to_string(expected.h)
+                                                : std::to_string(diff.differing) + " pixels differ")
+                          << "; what the dialog looks like now is in " << Narrow(kept);
+        }
+    }
+}
+
+// The tolerance must not hide a change a user would notice: each variant of
+// the tape-width check differs from its picture in one small thing.
+TEST(GoldenImages, ASmallVisibleChangeIsCaught) {
+    const std::wstring caption = L"ラベル印刷 - テープ幅の確認";
+    struct Variant {
+        const char* what;
+        std::wstring file;
+        std::wstring lines;  // between opening the dialog and saving it
+        std::wstring title;
+        std::wstring loaded;
+    };
+    const Variant variants[] = {
+        {"another installed width (36mm, not 12mm)", L"width.png", L"", caption, L"264"},
+        {"one more character in the caption", L"caption.png", L"", caption + L"。", L"261"},
+        {"the box ticked", L"ticked.png", L"tick \"" + caption + L"\" 2003\n", caption, L"261"},
+    };
+    std::wstring script;
+    for (const Variant& v : variants) {
+        script += L"send tapecheck title=\"" + v.title + L"\" set=263 loaded=" + v.loaded + L"\n" + v.lines +
+                  L"png \"" + v.title + L"\" " + v.file + L"\nkey \"" + v.title + L"\" esc\nawait\n";
+    }
+    script += L"exit\n";
+
+    RunFolder run;
+    ASSERT_FALSE(run.path().empty());
+    ASSERT_TRUE(golden::WriteUtf8(run.path() + L"variants.lmd", script));
+    ASSERT_EQ(golden::RunLmdrive(run.path(), L"-q --json lmdrive.json --script variants.lmd", kRenderMs), 0);
+
+    uiauto::Image expected;
+    ASSERT_TRUE(uiauto::LoadPng(Golden(L"1001-tapecheck.png"), expected));
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.what);
+        uiauto::Image actual;
+        ASSERT_TRUE(uiauto::LoadPng(run.path() + v.file, actual));
+        const uiauto::ImageDiff diff = uiauto::Compare(actual, expected, kChannelTolerance);
+        std::cout << v.what << ": " << diff.differing << " pixels differ, largest channel difference "
+                  << diff.maxChannelDelta << "\n";
+        EXPECT_TRUE(diff.sizeMismatch || diff.differing > kMaxDifferingPixels)
+            << "only " << diff.differing << " pixels differ: the comparison would let this change pass";
+    }
+}
+
+}  // namespace
