@@ -7,7 +7,8 @@
 // (whichever thread installed it), installs `proc` for the current thread and
 // records it in the slot (empty when installation failed).
 void HookPrologue(HOOKPROC proc);
-// Epilogue: removes whatever hook the slot holds and empties it.
+// Epilogue: removes the current thread's own hook and empties the slot when
+// the slot still holds that hook; a newer thread's hook stays.
 void HookEpilogue();
 
 // Brings a dialog forward (foreground, topmost) when it comes up with the

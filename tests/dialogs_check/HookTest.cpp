@@ -151,8 +151,10 @@ INSTANTIATE_TEST_SUITE_P(Hooks, HookCases, ::testing::ValuesIn(kHookCases),
                          });
 
 // A second dialog thread's start removes the first one's hook: the first
-// thread's dialog, coming up later, is no longer brought forward.
-TEST(HookSwap, ANewThreadTakesTheSlotAndTheOldHookActsNoMore) {
+// thread's dialog, coming up later, is no longer brought forward. The first
+// thread's end then leaves the second thread's hook alone, so the second
+// dialog, coming up after that, is still brought forward.
+TEST(HookSwap, ANewThreadTakesTheSlotAndKeepsItWhenTheOldOneEnds) {
     MainWndScope scope;
     scope.wnd.m_strTitle.Set(L"二つ目のダイアログ");
 
@@ -182,15 +184,13 @@ TEST(HookSwap, ANewThreadTakesTheSlotAndTheOldHookActsNoMore) {
         ::SetEvent(proceed.Get());
         EXPECT_TRUE(first.Wait(10000));
         EXPECT_EQ(firstForward.load(), 0);
-        // The first thread's epilogue removed whatever the slot held: ours.
-        EXPECT_EQ(ZIVAVEvu.m_hHook.load(), nullptr);
+        EXPECT_EQ(ZIVAVEvu.m_hHook.load(), second);
 
-        // With the slot empty our own epilogue has nothing left to remove, and
-        // our hook no longer acts either.
-        HookEpilogue();
         HiddenPopup popup(L"二つ目のダイアログ");
         ::SendMessageW(popup.Get(), WM_LM_DIALOGSHOWN, 0, 0);
-        EXPECT_FALSE(BroughtForward(popup.Get()));
+        EXPECT_TRUE(BroughtForward(popup.Get()));
+        HookEpilogue();
+        EXPECT_EQ(ZIVAVEvu.m_hHook.load(), nullptr);
     }
 }
 
