@@ -40,8 +40,9 @@ bool InstallStandInViewer() {
     if (GetSystemDirectoryW(system, MAX_PATH) == 0) return false;
     const std::wstring target = std::wstring(system) + L"\\ZemBmpViewer.exe";
     const std::wstring source = ProgramFolder() + L"ZemBmpViewer.exe";
-    // A copy that is there already (perhaps running) does as well.
-    return CopyFileW(source.c_str(), target.c_str(), FALSE) ||
+    // A viewer that is there already stays: on a Windows machine it may be
+    // the maker's (the bench installs the stand-in itself).
+    return CopyFileW(source.c_str(), target.c_str(), TRUE) ||
            GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 

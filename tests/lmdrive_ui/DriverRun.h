@@ -28,7 +28,8 @@ std::wstring UniqueCaption(const wchar_t* what);
 std::string Utf8(const std::wstring& text);
 
 // Puts the stand-in viewer (built beside this program) where the monitor
-// starts it: the system directory. False when it cannot be put there.
+// starts it, the system directory, unless a viewer is there already. False
+// when there is none and it cannot be put there.
 bool InstallStandInViewer();
 
 }  // namespace drivertest
