@@ -25,10 +25,12 @@ BOOL CDakokuPrint::OnInitDialog() {
     // is carried out here; such a dialog is never shown.
     if (m_slotLink.WindowUp(this, m_hWnd)) {
         EndDialog(IDOK);
+        m_slotLink.Ready();
         return TRUE;
     }
     // For the foreground hook, which recognises the dialog by its caption.
     SendMessage(WM_LM_DIALOGSHOWN);
+    m_slotLink.Ready();
     return TRUE;
 }
 

@@ -36,12 +36,14 @@ BOOL CPrinting::OnInitDialog() {
     // is carried out here; such a dialog is never shown.
     if (m_slotLink.WindowUp(this, m_hWnd)) {
         EndDialog(IDOK);
+        m_slotLink.Ready();
         return TRUE;
     }
     // For the foreground hook, which recognises the dialog by its caption.
     SendMessage(WM_LM_DIALOGSHOWN);
     m_btnCancel.EnableWindow(FALSE);  // until the printer side enables it
     EnableSystemClose(FALSE);
+    m_slotLink.Ready();
     return TRUE;
 }
 

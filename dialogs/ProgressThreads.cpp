@@ -1,9 +1,10 @@
 // Thread bodies of the progress dialogs and the reprint confirmation.
 //
 // How it works (asynchronous bodies): the main thread waits in
-// StartAsyncDialog until the body has read its inputs from the main window and
-// published its dialog, or has ended. Only then may the next request rewrite
-// those inputs or end the dialog. The body runs the dialog; when the modal
+// StartAsyncDialog until the body has read its inputs from the main window,
+// published its dialog and the dialog has been initialised, or the body has
+// ended. Only then may the next request rewrite those inputs or talk to the
+// dialog. The body runs the dialog; when the modal
 // loop returns, whether the main thread ended it or it could not be created
 // at all (a missing template), the body withdraws its reference, so the main
 // thread never talks to a dialog that is gone. The hook is removed after the
@@ -38,16 +39,16 @@ private:
     bool m_bActive = true;
 };
 
-// Publishes `dlg` in `slot`, lets the waiting main thread go on and runs the
-// dialog; the reference is withdrawn however the run ends.
+// Publishes `dlg` in `slot` and runs the dialog, which lets the waiting main
+// thread go on once it is initialised; the reference is withdrawn (and the
+// main thread let go) however the run ends.
 template <class Dialog>
 void RunPublished(Dialog& dlg, CDialogSlot& slot, CMainWnd& wnd) {
-    dlg.m_slotLink.Publish(&dlg, slot);
+    dlg.m_slotLink.Publish(&dlg, slot, wnd.m_evDialogPublished.Get());
     struct Withdraw {
         Dialog& dlg;
         ~Withdraw() { dlg.m_slotLink.Withdraw(&dlg); }
     } withdraw{dlg};
-    ::SetEvent(wnd.m_evDialogPublished.Get());
     dlg.DoModal();  // its result is not used
 }
 

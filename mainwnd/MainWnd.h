@@ -62,7 +62,8 @@ public:
 
     // Dialog lifecycle helpers (main thread).
     // Starts an asynchronous dialog thread and records it in m_pDlgThread; waits
-    // (bounded) until the thread has read its inputs and published its dialog.
+    // (bounded) until the thread has read its inputs and its dialog is published
+    // and initialised.
     bool StartAsyncDialog(UINT (*proc)(LPVOID));
     // Starts a dialog thread and waits for it without a time limit; false when
     // the thread could not be started.
@@ -101,8 +102,9 @@ public:
     int m_nFeedMode = 0;
     int m_bPrintingAlt = 0;
 
-    // Set by an asynchronous dialog thread once it has read its inputs and
-    // published its dialog (or given up); the main thread waits for it.
+    // Set by an asynchronous dialog thread once it has read its inputs,
+    // published its dialog and initialised it (or its run is over); the main
+    // thread waits for it.
     CHandle m_evDialogPublished;
 
     // WM_CREATE's entry in the message table; calls OnCreate.

@@ -132,3 +132,23 @@ TEST_F(ProgressPrinting, EmbossingRightAfterStartHasAnEmptyCaption) {
     ASSERT_NE(embossing, nullptr);
     EXPECT_EQ(FixedText(embossing), L"打刻実行中。");
 }
+
+TEST_F(ProgressPrinting, UpdatesSentRightAfterTheOpenAreNotLost) {
+    // The printer side opens the dialog and, without waiting for anything,
+    // enables Cancel and sends a count: both reach the dialog, since the open
+    // is answered only once the dialog is set up.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const std::wstring caption = L"すぐに更新 " + std::to_wstring(round);
+        const uint32_t open = spooler.Send(PrintingRequest(caption, 1));
+        const uint32_t enable = spooler.Send(ValueRequest(LMCMD_ENABLECANCEL, 1));
+        const uint32_t count = spooler.Send(ValueRequest(LMCMD_PRINTCOUNT, 42));
+        for (uint32_t id : {open, enable, count}) EXPECT_EQ(spooler.Await(id).Handled(), 1);
+        HWND dlg = WaitDialog(caption);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(uiauto::IsControlEnabled(dlg, IDCANCEL));
+        EXPECT_EQ(uiauto::ControlText(dlg, IDC_PRINTCOUNT), L"印刷枚数(  42)枚");
+        CallOk(LMREQUEST{LMCMD_DAKOKUPRINT});  // ends the printing dialog
+        ASSERT_TRUE(uiauto::WaitForWindowGone(dlg, kWindowMs));
+    }
+}
