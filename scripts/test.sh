@@ -5,10 +5,13 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${LM_BUILD_DIR:-$ROOT/build}"
 "$ROOT/scripts/setup.sh"
-"$ROOT/scripts/build.sh"
 export LM_BIN_DIR="$BUILD/bin"
 cleanup() { "$ROOT/scripts/bench.sh" down; }
 trap cleanup EXIT
+# The bench is up while building: the build lists each test program's tests
+# by running it under Wine.
 "$ROOT/scripts/bench.sh" up
+"$ROOT/scripts/build.sh"
+"$ROOT/scripts/bench.sh" up  # installs the freshly built stand-in viewer
 cd "$BUILD"
 ctest --output-on-failure --timeout 300 "$@"
