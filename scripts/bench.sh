@@ -89,6 +89,9 @@ up)
     install_files
     ;;
 down)
+    # Every Windows program of the prefix first (services, explorer, anything
+    # a run left behind): they outlive a server that is merely killed.
+    if alive "$(readpid wineserver)"; then wineserver -k </dev/null >/dev/null 2>&1 || true; fi
     for p in wineserver xvfb; do
         pid=$(readpid $p)
         if alive "$pid"; then kill "$pid" 2>/dev/null || true; fi
