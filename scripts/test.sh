@@ -6,6 +6,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${LM_BUILD_DIR:-$ROOT/build}"
 "$ROOT/scripts/setup.sh"
 export LM_BIN_DIR="$BUILD/bin"
+# The tests (pictures among them) run on a private Xvfb even when a display is set.
+export LM_FORCE_XVFB=1
 cleanup() { "$ROOT/scripts/bench.sh" down; }
 trap cleanup EXIT
 # The bench is up while building: the build lists each test program's tests
