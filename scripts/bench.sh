@@ -70,6 +70,11 @@ start_server() {
     setsid wineserver --foreground --persistent </dev/null >/dev/null 2>&1 &
     echo $! > "$LM_BENCH_STATE/wineserver.pid"
     sleep 0.2
+    # The first program of a new server session starts Wine's own services
+    # (services.exe, explorer.exe, ...), which inherit that program's output.
+    # Started here with no pipes, so a test program's output (read by ctest
+    # to list its tests) ends when the program does.
+    wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 install_files() {
