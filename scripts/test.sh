@@ -16,4 +16,6 @@ trap cleanup EXIT
 "$ROOT/scripts/build.sh"
 "$ROOT/scripts/bench.sh" up  # installs the freshly built stand-in viewer
 cd "$BUILD"
-ctest --output-on-failure --timeout 300 "$@"
+# Two at a time: windowless test programs run beside those that hold the
+# desktop lock (tests/CMakeLists.txt).
+ctest --output-on-failure --timeout 300 -j2 "$@"

@@ -80,6 +80,7 @@ TEST(ProgressExitRace, ExitRightAfterAnOpen) {
             Spooler s;
             ASSERT_TRUE(s.Start());
             const uint32_t open = s.SendBytes(kind.request.data(), kind.request.size());
+            const ULONGLONG sent = ::GetTickCount64();
             const uint32_t exit = s.Send(LMREQUEST{LMCMD_EXIT});
             SpoolerAnswer a = s.Await(open, kAnswerMs);
             SpoolerAnswer b = s.Await(exit, kAnswerMs);
@@ -87,6 +88,8 @@ TEST(ProgressExitRace, ExitRightAfterAnOpen) {
             EXPECT_EQ(a.Handled(), 1);
             EXPECT_EQ(b.Handled(), 1);
             EXPECT_EQ(s.WaitMonitorExit(kAnswerMs), 0);
+            // The regular end: the 500 ms pause and little more.
+            EXPECT_LT(::GetTickCount64() - sent, 5000u);
             a = s.Await(open, 0);
             b = s.Await(exit, 0);
             EXPECT_EQ(a.responses, 1);

@@ -1,0 +1,135 @@
+// Asynchronous dialogs opened and ended at once, many times over: the end
+// is sent before the open is answered, so it often reaches the
+// dialog before its window exists. A lost end shows as a dialog left on
+// screen or as a request that waits for that dialog's thread and is never
+// answered; a dangling reference as a crash of the requests sent right
+// after the end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "link/Records.h"
+#include "link/RequestCodes.h"
+#include "tests/support/Spooler.h"
+#include "tools/uiauto/UiAuto.h"
+
+namespace {
+
+constexpr DWORD kAnswerMs = 20000;
+constexpr DWORD kGoneMs = 20000;  // for ended dialogs to leave the screen
+
+LMREQ_TAPEFEED TapeFeed(const std::wstring& caption, int32_t mode, int32_t close) {
+    auto r = MakeRequest<LMREQ_TAPEFEED>(LMCMD_TAPEFEED);
+    SetSlot(r.szCaption, caption);
+    r.nFeedMode = mode;
+    r.nClose = close;
+    return r;
+}
+LMREQ_PRINTING Printing(const std::wstring& caption, int32_t count) {
+    auto r = MakeRequest<LMREQ_PRINTING>(LMCMD_PRINTING);
+    SetSlot(r.szCaption, caption);
+    r.nPrintCount = count;
+    return r;
+}
+LMREQ_CAPTION Printing2(const std::wstring& caption) {
+    auto r = MakeRequest<LMREQ_CAPTION>(LMCMD_PRINTING2);
+    SetSlot(r.szText, caption);
+    return r;
+}
+
+long long MillisSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Every request answered and released exactly once, with nHandled 1.
+void ExpectAllServed(Spooler& spooler, const std::vector<uint32_t>& ids) {
+    int wrong = 0;
+    for (uint32_t id : ids) {
+        const SpoolerAnswer a = spooler.Await(id, kAnswerMs);
+        if (!a.received || a.Handled() != 1 || a.responses != 1 || a.releases != 1) {
+            if (++wrong <= 5) ADD_FAILURE() << "request " << id << ": answered " << a.received << ", handled "
+                                            << (a.received ? a.Handled() : -1) << ", " << a.responses
+                                            << " answers, " << a.releases << " releases";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+bool NoWindowLeft(const std::wstring& caption, DWORD pid, bool withCancelButton) {
+    const ULONGLONG deadline = ::GetTickCount64() + kGoneMs;
+    for (;;) {
+        bool left = false;
+        for (HWND h : uiauto::FindWindows(caption, pid)) {
+            if (!withCancelButton || ::GetDlgItem(h, IDCANCEL)) left = true;
+        }
+        if (!left) return true;
+        if (::GetTickCount64() >= deadline) return false;
+        ::Sleep(50);
+    }
+}
+
+void Exit(Spooler& spooler) {
+    const SpoolerAnswer bye = spooler.CallCode(LMCMD_EXIT, kAnswerMs);
+    EXPECT_TRUE(bye.received) << "exit not answered";
+    EXPECT_EQ(spooler.WaitMonitorExit(10000), 0);
+}
+
+}  // namespace
+
+// 1,000 tape feed dialogs, each closed right after its open.
+TEST(DialogRace, TapeFeedClosedRightAfterItsOpen) {
+    Spooler spooler;
+    ASSERT_TRUE(spooler.Start());
+    const std::wstring caption = L"長い競争 送り";
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<uint32_t> ids;
+    for (int round = 0; round < 1000; ++round) {
+        const uint32_t open = spooler.Send(TapeFeed(caption, round % 2, 0));
+        const uint32_t close = spooler.Send(TapeFeed(caption, round % 2, 1));
+        ASSERT_TRUE(spooler.Await(close, kAnswerMs).received) << "round " << round;
+        ids.push_back(open);
+        ids.push_back(close);
+    }
+    std::printf("1000 rounds in %lld ms\n", MillisSince(start));
+    ExpectAllServed(spooler, ids);
+    EXPECT_TRUE(NoWindowLeft(caption, spooler.MonitorPid(), false)) << "a tape feed dialog was not ended";
+    Exit(spooler);
+}
+
+// Printing dialogs (both templates), each ended by the embossing request
+// right after its open, with sheet counts, cancel enabling and cancel
+// queries sent around the end. The embossing request waits for the printing
+// dialog's thread to end, a few hundred milliseconds on the Wine bench, so
+// this runs 100 rounds, not 1,000. The embossing dialogs stay until the
+// exit, so the rounds run in batches, each on a fresh monitor.
+TEST(DialogRace, PrintingEndedRightAfterItsOpen) {
+    constexpr int kBatches = 2, kRounds = 50;
+    const std::wstring caption = L"長い競争 印刷";
+    const auto start = std::chrono::steady_clock::now();
+    for (int batch = 0; batch < kBatches; ++batch) {
+        Spooler spooler;
+        ASSERT_TRUE(spooler.Start());
+        std::vector<uint32_t> ids;
+        for (int round = 0; round < kRounds; ++round) {
+            ids.push_back(round % 2 ? spooler.Send(Printing2(caption)) : spooler.Send(Printing(caption, round)));
+            ids.push_back(spooler.Send(LMREQ_VALUE{LMCMD_PRINTCOUNT, round}));
+            ids.push_back(spooler.Send(LMREQ_VALUE{LMCMD_ENABLECANCEL, 1}));
+            ids.push_back(spooler.Send(LMREQUEST{LMCMD_DAKOKUPRINT}));
+            // Right after the end: the printing dialog is gone for these.
+            ids.push_back(spooler.Send(LMREQ_VALUE{LMCMD_PRINTCOUNT, round + 1}));
+            const uint32_t query = spooler.Send(LMREQUEST{LMCMD_GETCANCEL});
+            const SpoolerAnswer a = spooler.Await(query, kAnswerMs);
+            ASSERT_TRUE(a.received) << "batch " << batch << " round " << round;
+            EXPECT_EQ(a.Value(), 0) << "a cancel flag read from an ended dialog";
+            ids.push_back(query);
+        }
+        ExpectAllServed(spooler, ids);
+        EXPECT_TRUE(NoWindowLeft(caption, spooler.MonitorPid(), true)) << "a printing dialog was not ended";
+        Exit(spooler);
+        if (HasFailure()) break;
+    }
+    std::printf("%d rounds in %lld ms\n", kBatches * kRounds, MillisSince(start));
+}

@@ -1,0 +1,138 @@
+// A viewer that stops answering or dies while the monitor waits for it: no
+// request waits longer than the monitor's bound on one send to the viewer,
+// requests queued behind it are served, and the viewer status and closed
+// queries tell the truth afterwards. (Negative answers, a viewer that never
+// announces itself, a single hung send and a foreign window posing as the
+// viewer are covered by the viewer liaison's own tests.)
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "link/Records.h"
+#include "link/RequestCodes.h"
+#include "tests/support/Process.h"
+#include "tests/support/Spooler.h"
+#include "tests/viewer/ViewerHarness.h"
+#include "viewer/ViewerSend.h"
+
+namespace {
+
+constexpr long long kBoundMs = kViewerSendTimeoutMs;
+constexpr long long kSlackMs = 3000;  // a loaded bench
+
+long long MillisSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+class ViewerFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(InstallStandIn());
+        m_dir = MakeTempDir(L"lmviewerfault");
+        ASSERT_FALSE(m_dir.empty());
+        m_log = std::make_unique<StandInLog>(m_dir + L"events.log");
+        env.Set(L"Log", m_log->Path());
+        env.Set(L"ExitAfterMs", L"60000");  // every stand-in ends by itself in the end
+    }
+    void TearDown() override {
+        if (m_started) {
+            EXPECT_TRUE(spooler.CallCode(LMCMD_EXIT).received);
+            EXPECT_EQ(spooler.WaitMonitorExit(10000), 0);
+        }
+        EndStandIns(*m_log);
+        RemoveFolder(m_dir);
+    }
+
+    // Starts the monitor and a viewer, and waits until the viewer announced itself.
+    void StartAnnounced() {
+        ASSERT_TRUE(spooler.Start());
+        m_started = true;
+        auto open = MakeRequest<LMREQ_CAPTION>(LMCMD_VIEWER_OPEN);
+        ASSERT_EQ(spooler.Call(open).Handled(), 1);
+        ASSERT_TRUE(m_log->WaitForCount(L"announced", 1, 10000));
+        ASSERT_TRUE(m_log->WaitForCount(L"start", 1, 1000));
+        viewerPid = static_cast<DWORD>(m_log->ReadKind(L"start")[0].Number(L"pid"));
+        ASSERT_NE(viewerPid, 0u);
+    }
+    uint32_t SendValues(uint32_t v1, int32_t v2) {
+        return spooler.Send(LMREQ_VIEWER_SEND{LMCMD_VIEWER_SEND, v1, v2});
+    }
+    const StandInLog& log() const { return *m_log; }
+
+    StandInEnvironment env;
+    Spooler spooler;
+    DWORD viewerPid = 0;
+
+private:
+    std::wstring m_dir;
+    std::unique_ptr<StandInLog> m_log;
+    bool m_started = false;
+};
+
+}  // namespace
+
+// The viewer takes a command and dies while the monitor waits for its
+// answer. The command and the requests queued behind it are answered within
+// the bound; afterwards the status reports the announced viewer gone without
+// a status, and closed reports it finished.
+TEST_F(ViewerFault, ViewerKilledWhileTheMonitorWaitsForIt) {
+    env.Set(L"HangMs", L"30000");
+    StartAnnounced();
+    const auto start = std::chrono::steady_clock::now();
+    const uint32_t command = SendValues(7, -7);
+    const uint32_t behind[] = {spooler.Send(LMREQUEST{LMCMD_NOP}), spooler.Send(LMREQUEST{LMCMD_VIEWER_STATUS}),
+                               spooler.Send(LMREQUEST{LMCMD_VIEWER_CLOSED})};
+    ASSERT_TRUE(log().WaitForCount(L"recv", 1, 5000)) << "the command did not reach the viewer";
+    EndStandIn(viewerPid);
+    ASSERT_TRUE(WaitProcessGone(viewerPid, 5000));
+
+    const SpoolerAnswer a = spooler.Await(command, kBoundMs + kSlackMs);
+    ASSERT_TRUE(a.received) << "the monitor still waits for a dead viewer";
+    const long long ms = MillisSince(start);
+    std::printf("command to a viewer killed mid-send answered after %lld ms, nHandled %d\n", ms, a.Handled());
+    EXPECT_LT(ms, kBoundMs + kSlackMs);
+    for (uint32_t id : behind) EXPECT_TRUE(spooler.Await(id, kSlackMs).received);
+
+    const SpoolerAnswer status = spooler.CallCode(LMCMD_VIEWER_STATUS);
+    EXPECT_EQ(status.Handled(), 0) << "announced, no status, process gone";
+    EXPECT_EQ(status.Value(), 0);
+    const SpoolerAnswer closed = spooler.CallCode(LMCMD_VIEWER_CLOSED);
+    EXPECT_EQ(closed.Handled(), 1);
+    EXPECT_EQ(closed.Value(), 1);
+    // A later command goes to a window that no longer exists: done at once.
+    const auto next = std::chrono::steady_clock::now();
+    EXPECT_EQ(spooler.Await(SendValues(8, 8), kSlackMs).Handled(), 1);
+    EXPECT_LT(MillisSince(next), 2000);
+}
+
+// Commands pile up behind a viewer that has stopped taking messages. Each
+// one waits at most the bound, is answered 0, and the requests behind them
+// are served; status and closed say the viewer still runs.
+TEST_F(ViewerFault, HungViewerHoldsEachRequestNoLongerThanTheBound) {
+    env.Set(L"HangMs", L"30000");
+    StartAnnounced();
+    const auto start = std::chrono::steady_clock::now();
+    const uint32_t commands[] = {SendValues(1, 1), SendValues(2, 2), spooler.Send(LMREQUEST{LMCMD_VIEWER_NOTIFY})};
+    const uint32_t nop = spooler.Send(LMREQUEST{LMCMD_NOP});
+    const uint32_t status = spooler.Send(LMREQUEST{LMCMD_VIEWER_STATUS});
+    const uint32_t closed = spooler.Send(LMREQUEST{LMCMD_VIEWER_CLOSED});
+
+    long long previous = 0;
+    for (size_t i = 0; i < std::size(commands); ++i) {
+        const SpoolerAnswer a = spooler.Await(commands[i], 3 * (kBoundMs + kSlackMs));
+        ASSERT_TRUE(a.received) << "command " << i;
+        const long long at = MillisSince(start);
+        std::printf("command %d answered %lld ms after the first was sent (%lld ms after the one before)\n",
+                    static_cast<int>(i), at, at - previous);
+        EXPECT_EQ(a.Handled(), 0) << "command " << i << " was not carried out";
+        EXPECT_LE(at - previous, kBoundMs + kSlackMs) << "command " << i << " waited past the bound";
+        previous = at;
+    }
+    EXPECT_TRUE(spooler.Await(nop, kSlackMs).received);
+    const SpoolerAnswer s = spooler.Await(status, kSlackMs);
+    EXPECT_EQ(s.Handled(), 1) << "the viewer still runs";
+    EXPECT_EQ(s.Value(), 0);
+    EXPECT_EQ(spooler.Await(closed, kSlackMs).Value(), 0) << "the viewer has not finished";
+    EXPECT_TRUE(IsProcessRunning(viewerPid));
+}
