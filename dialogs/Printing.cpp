@@ -1,5 +1,6 @@
 #include "dialogs/Printing.h"
 
+#include "dialogs/HookSwap.h"
 #include "framework/ResourceModule.h"
 #include "framework/Strings.h"
 #include "link/RequestCodes.h"
@@ -41,6 +42,12 @@ BOOL CPrinting::OnInitDialog() {
     }
     // For the foreground hook, which recognises the dialog by its caption.
     SendMessage(WM_LM_DIALOGSHOWN);
+    // The hook has done its work: this dialog is in front. Removed now rather
+    // than at the thread's end, so the count updates sent to this thread for
+    // the rest of the job do not each pass through the hook chain (three
+    // server calls per sent message under Wine). Removing it is idempotent:
+    // the thread's own end finds nothing left to remove.
+    HookEpilogue();
     m_btnCancel.EnableWindow(FALSE);  // until the printer side enables it
     EnableSystemClose(FALSE);
     m_slotLink.Ready();

@@ -144,9 +144,10 @@ void Connection::ReadLoop() {
 
 Connection::ReadOutcome Connection::ReadOne(std::vector<uint8_t>& buffer, DWORD& size) {
     size = 0;
+    // ReadFile resets the event itself when it starts: no ResetEvent here,
+    // which would cost a server call per request under Wine.
     OVERLAPPED overlapped{};
     overlapped.hEvent = readEvent_.Get();
-    ResetEvent(overlapped.hEvent);
     if (!ReadFile(pipe_.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), nullptr, &overlapped)) {
         const DWORD error = GetLastError();
         if (error == ERROR_MORE_DATA) return ReadOutcome::TooLong;
@@ -216,9 +217,9 @@ void Connection::OnLinkLost() {
 
 bool Connection::WriteFrame(const std::vector<uint8_t>& frame) {
     std::lock_guard lock(writeMutex_);
+    // WriteFile resets the event itself when it starts (as ReadFile does).
     OVERLAPPED overlapped{};
     overlapped.hEvent = writeEvent_.Get();
-    ResetEvent(overlapped.hEvent);
     DWORD written = 0;
     if (!WriteFile(pipe_.Get(), frame.data(), static_cast<DWORD>(frame.size()), nullptr, &overlapped)) {
         if (GetLastError() != ERROR_IO_PENDING) return false;
