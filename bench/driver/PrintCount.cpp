@@ -1,6 +1,11 @@
 // PRINTCOUNT into an open printing dialog: each one is a send from the
 // monitor's main thread to the dialog's thread and a repaint of the count.
-// Measured on one monitor against its own NOP, in alternating blocks.
+// Measured on one monitor against its own NOP, in alternating blocks; the
+// floor does the same beside it (its printing template, a sent count), which
+// shows how far a bare send to a dialog thread is from a NOP on its own.
+#include <array>
+#include <memory>
+
 #include "bench/driver/Clock.h"
 #include "bench/driver/Measures.h"
 #include "bench/driver/Stats.h"
@@ -42,50 +47,80 @@ std::wstring ControlText(HWND dialog, int id) {
 
 }  // namespace
 
+namespace {
+
+// One program with its printing dialog open, and what was measured on it.
+struct CountRun {
+    std::unique_ptr<Session> session;
+    HWND dialog = nullptr;
+    int next = 1;
+    std::vector<double> nops, counts;
+};
+
+// One block: NOPs then PRINTCOUNTs, or the other way round.
+bool Block(CountRun& run, int n, bool nopsFirst) {
+    if (nopsFirst) return NopRoundTrips(*run.session, n, run.nops) && PrintCounts(*run.session, n, run.next, run.counts);
+    return PrintCounts(*run.session, n, run.next, run.counts) && NopRoundTrips(*run.session, n, run.nops);
+}
+
+// The dialog shows the last count sent: the updates did reach it.
+bool Reached(const CountRun& run) {
+    const std::wstring shown = ControlText(run.dialog, IDC_PRINTCOUNT);
+    return shown.find(std::to_wstring((run.next - 1) & 0xFFFF)) != std::wstring::npos;
+}
+
+}  // namespace
+
 void MeasurePrintCount(const Options& options, Report& report) {
     const char* figure = "PRINTCOUNT into open printing dialog, median";
-    std::unique_ptr<Session> session = Session::Start(Target::Monitor);
-    if (!session) {
+    auto fail = [&](const char* why, Target target) {
         report.Add({figure, "", "", "", "", Verdict::Failed});
-        report.Note("printcount: the monitor did not start");
-        return;
-    }
-    const HWND dialog = OpenPrintingDialog(*session, L"lmbench printing");
-    if (!dialog) {
-        report.Add({figure, "", "", "", "", Verdict::Failed});
-        report.Note("printcount: the printing dialog did not come up");
-        return;
-    }
-    std::vector<double> nops, counts, warmup;
-    int next = 1;
-    bool ok = NopRoundTrips(*session, 200, warmup) && PrintCounts(*session, 200, next, warmup);
-    for (int block = 0; ok && block < options.printCountBlocks; ++block) {
-        if (block % 2 == 0) {
-            ok = NopRoundTrips(*session, options.printCountPerBlock, nops) &&
-                 PrintCounts(*session, options.printCountPerBlock, next, counts);
-        } else {
-            ok = PrintCounts(*session, options.printCountPerBlock, next, counts) &&
-                 NopRoundTrips(*session, options.printCountPerBlock, nops);
+        report.Note(Format("printcount: the %s %s", TargetName(target), why));
+    };
+    // The monitor's figure is against its own NOP; the floor's own ratio, a
+    // bare send to a dialog thread that sets the same text, is for context.
+    const std::array<Target, 2> targets = {Target::Monitor, Target::Floor};
+    std::array<CountRun, 2> runs;
+    for (size_t t = 0; t < targets.size(); ++t) {
+        runs[t].session = Session::Start(targets[t]);
+        if (!runs[t].session) return fail("did not start", targets[t]);
+        runs[t].dialog = OpenPrintingDialog(*runs[t].session, L"lmbench printing");
+        if (!runs[t].dialog) return fail("did not show its printing dialog", targets[t]);
+        std::vector<double> warmup;
+        if (!NopRoundTrips(*runs[t].session, 200, warmup) ||
+            !PrintCounts(*runs[t].session, 200, runs[t].next, warmup)) {
+            return fail("stopped answering", targets[t]);
         }
     }
-    // The dialog shows the last count sent: the updates did reach it.
-    const std::wstring shown = ControlText(dialog, IDC_PRINTCOUNT);
-    const std::wstring last = std::to_wstring((next - 1) & 0xFFFF);
-    const bool reached = shown.find(last) != std::wstring::npos;
-    session->Exit();
-    if (!ok) {
-        report.Add({figure, "", "", "", "", Verdict::Failed});
-        report.Note("printcount: the monitor stopped answering");
-        return;
+    for (int block = 0; block < options.printCountBlocks; ++block) {
+        for (size_t k = 0; k < targets.size(); ++k) {
+            const size_t t = block % 2 == 1 ? 1 - k : k;
+            if (!Block(runs[t], options.printCountPerBlock, block % 2 == 0)) {
+                return fail("stopped answering", targets[t]);
+            }
+        }
     }
-    const double nop = Median(nops), count = Median(counts);
-    report.Add({Format("PRINTCOUNT into printing dialog, median (n=%d)", static_cast<int>(counts.size())),
+    const bool reached = Reached(runs[0]);
+    const bool floorReached = Reached(runs[1]);
+    for (CountRun& run : runs) run.session->Exit();
+
+    const CountRun& m = runs[0];
+    const CountRun& f = runs[1];
+    const double nop = Median(m.nops), count = Median(m.counts);
+    report.Add({Format("PRINTCOUNT into printing dialog, median (n=%d)", static_cast<int>(m.counts.size())),
                 Format("%.0f us (monitor NOP)", nop), Format("%.0f us", count), Ratio(count, nop), "<= 2x NOP",
                 reached ? AtMost(count / nop, 2.0) : Verdict::Failed});
-    report.Add({"  PRINTCOUNT p99 / NOP p99 (context)", Format("%.0f us", Percentile(nops, 0.99)),
-                Format("%.0f us", Percentile(counts, 0.99)), Ratio(Percentile(counts, 0.99), Percentile(nops, 0.99)),
-                "", Verdict::Info});
-    if (!reached) report.Note("printcount: the dialog does not show the last count sent");
+    report.Add({"  PRINTCOUNT p99 / NOP p99 (context)", Format("%.0f us", Percentile(m.nops, 0.99)),
+                Format("%.0f us", Percentile(m.counts, 0.99)),
+                Ratio(Percentile(m.counts, 0.99), Percentile(m.nops, 0.99)), "", Verdict::Info});
+    const double floorNop = Median(f.nops), floorCount = Median(f.counts);
+    report.Add({"  floor: PRINTCOUNT / its own NOP, median (context)",
+                Format("%.0f / %.0f us", floorCount, floorNop), "", Ratio(floorCount, floorNop), "",
+                Verdict::Info});
+    report.Add({"  PRINTCOUNT, monitor against floor, median (context)", Format("%.0f us", floorCount),
+                Format("%.0f us", count), Ratio(count, floorCount), "", Verdict::Info});
+    if (!reached) report.Note("printcount: the monitor's dialog does not show the last count sent");
+    if (!floorReached) report.Note("printcount: the floor's dialog does not show the last count sent");
 }
 
 }  // namespace lmbench

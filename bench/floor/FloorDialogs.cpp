@@ -2,9 +2,15 @@
 
 #include "res/resource.h"
 
+#include <cstdint>
+#include <cwchar>
+#include <iterator>
+
 namespace {
 // Ends a progress dialog (sent from the main thread).
 constexpr UINT kEndDialog = WM_APP + 10;
+// Shows the sheet count wParam (sent from the main thread).
+constexpr UINT kPrintCount = WM_APP + 11;
 constexpr DWORD kOpenWaitMs = 5000;
 
 struct DialogParams {
@@ -62,6 +68,15 @@ INT_PTR CALLBACK CFloorDialogs::DialogProc(HWND hDlg, UINT message, WPARAM wPara
     case kEndDialog:
         ::EndDialog(hDlg, IDOK);
         return TRUE;
+    case kPrintCount: {
+        // The monitor's text: the format string from the resources, the count in it.
+        wchar_t format[64] = {};
+        wchar_t text[96] = {};
+        ::LoadStringW(::GetModuleHandleW(nullptr), IDS_PRINTCOUNT, format, static_cast<int>(std::size(format)));
+        ::swprintf(text, std::size(text), format, static_cast<int>(wParam & 0xFFFF));
+        ::SetDlgItemTextW(hDlg, IDC_PRINTCOUNT, text);
+        return TRUE;
+    }
     default:
         return FALSE;
     }
@@ -80,8 +95,9 @@ DWORD WINAPI CFloorDialogs::ProgressThread(void* args) noexcept {
     // The caption is copied before the window is published; after that the
     // main thread may change m_caption for the next request.
     const std::wstring caption = self->m_caption;
+    const UINT templateId = self->m_progressTemplate;
     DialogParams params{self->m_bDesignSteps, &caption, &self->m_progressWnd, self->m_progressUp.Get()};
-    RunDialog(IDD_TAPEFEED, self->m_bDesignSteps, reinterpret_cast<LPARAM>(&params));
+    RunDialog(templateId, self->m_bDesignSteps, reinterpret_cast<LPARAM>(&params));
     return 0;
 }
 
@@ -94,8 +110,9 @@ int CFloorDialogs::RunCheckDialog(const std::wstring& caption) {
     return m_result;
 }
 
-bool CFloorDialogs::OpenProgressDialog(const std::wstring& caption) {
+bool CFloorDialogs::OpenProgressDialog(const std::wstring& caption, UINT templateId) {
     m_caption = caption;
+    m_progressTemplate = templateId;
     m_progressWnd.store(nullptr);
     ::ResetEvent(m_progressUp.Get());
     m_progressThread.Reset(::CreateThread(nullptr, 0, &ProgressThread, this, 0, nullptr));
@@ -107,4 +124,11 @@ bool CFloorDialogs::OpenProgressDialog(const std::wstring& caption) {
 void CFloorDialogs::EndProgressDialog() {
     const HWND dialog = m_progressWnd.exchange(nullptr);
     if (dialog) ::SendMessageW(dialog, kEndDialog, 0, 0);
+}
+
+bool CFloorDialogs::SendPrintCount(int count) {
+    const HWND dialog = m_progressWnd.load();
+    if (!dialog) return false;
+    ::SendMessageW(dialog, kPrintCount, static_cast<WPARAM>(static_cast<uint32_t>(count)), 0);
+    return true;
 }

@@ -5,8 +5,10 @@
 //
 // window: a reader thread hands each request to a hidden window on the main
 //         thread, which answers it (NOP 1, anything unknown 0); it also
-//         shows the monitor's check template 1001 (code 2) and its tape feed
-//         template 1002 (code 3, open and close) from threads of their own.
+//         shows the monitor's check template 1001 (code 2), its tape feed
+//         template 1002 (code 3, open and close) and its printing template
+//         1004 (code 5; code 14 sends the sheet count to it) from threads of
+//         their own.
 // design: window, plus two steps the design adds that cost time on their
 //         own: each answer is followed by a CLOSED frame (the frame the link
 //         writes when the monitor releases a request), and a dialog takes the

@@ -4,6 +4,7 @@
 
 #include "link/Records.h"
 #include "link/RequestCodes.h"
+#include "res/resource.h"
 #include "serverlink/LinkFrame.h"
 
 namespace {
@@ -112,12 +113,25 @@ void CFloorWindow::OnRequest(std::unique_ptr<std::vector<uint8_t>> message) {
         LMREQ_TAPEFEED feed{};
         if (ReadAs(request, header.length, feed)) {
             if (feed.nClose == 0) {
-                response.nHandled = m_dialogs.OpenProgressDialog(SlotText(feed.szCaption)) ? 1 : 0;
+                response.nHandled = m_dialogs.OpenProgressDialog(SlotText(feed.szCaption), IDD_TAPEFEED) ? 1 : 0;
             } else {
                 m_dialogs.EndProgressDialog();
                 response.nHandled = 1;
             }
         }
+        break;
+    }
+    case LMCMD_PRINTING: {
+        LMREQ_PRINTING printing{};
+        if (ReadAs(request, header.length, printing)) {
+            m_dialogs.EndProgressDialog();
+            response.nHandled = m_dialogs.OpenProgressDialog(SlotText(printing.szCaption), IDD_PRINTING) ? 1 : 0;
+        }
+        break;
+    }
+    case LMCMD_PRINTCOUNT: {
+        LMREQ_VALUE count{};
+        if (ReadAs(request, header.length, count)) response.nHandled = m_dialogs.SendPrintCount(count.nValue) ? 1 : 0;
         break;
     }
     case LMCMD_EXIT:
