@@ -77,6 +77,19 @@ start_server() {
     wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 }
 
+start_desktop() {
+    # Wine starts its desktop process (explorer.exe /desktop) on demand from
+    # the first program that opens a window, and that process inherits the
+    # program's standard error: when the program is a test, ctest waits for
+    # the desktop process to end before it counts the test as done, and with
+    # other tests keeping the desktop busy it does not end. Started here
+    # instead, detached, on the bench's display, and kept for the bench's life.
+    alive "$(readpid desktop)" && return 0
+    DISPLAY="$(cat "$LM_BENCH_STATE/display")" setsid wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+    echo $! > "$LM_BENCH_STATE/desktop.pid"
+    sleep 1
+}
+
 install_files() {
     # The stand-in viewer goes where the monitor looks for it: the system directory.
     local sys="$WINEPREFIX/drive_c/windows/system32"
@@ -91,13 +104,14 @@ up)
     make_prefix
     start_display
     start_server
+    start_desktop
     install_files
     ;;
 down)
     # Every Windows program of the prefix first (services, explorer, anything
     # a run left behind): they outlive a server that is merely killed.
     if alive "$(readpid wineserver)"; then wineserver -k </dev/null >/dev/null 2>&1 || true; fi
-    for p in wineserver xvfb; do
+    for p in desktop wineserver xvfb; do
         pid=$(readpid $p)
         if alive "$pid"; then kill "$pid" 2>/dev/null || true; fi
         rm -f "$LM_BENCH_STATE/$p.pid"

@@ -41,6 +41,12 @@ const wchar_t* const kPictures[] = {
     L"1009-reprint.png",    L"msgbox.png",
 };
 
+// The mouse pointer is left wherever an earlier program put it. A pointer
+// resting over a dialog's control when that control is drawn may show it
+// highlighted, which the picture would keep: it is moved to the screen's
+// corner, where no dialog comes up, before any dialog is rendered.
+void ParkPointer() { ::SetCursorPos(0, 0); }
+
 std::wstring Golden(const std::wstring& name) { return golden::SourcePath(L"docs/images/" + name); }
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -64,6 +70,7 @@ TEST(GoldenImages, EveryDialogLooksAsInItsPicture) {
     RunFolder run;
     ASSERT_FALSE(run.path().empty());
     const std::wstring script = golden::SourcePath(L"demo/pictures.lmd");
+    ParkPointer();
     ASSERT_EQ(golden::RunLmdrive(run.path(), L"-q --json lmdrive.json --script \"" + script + L"\"", kRenderMs), 0)
         << "rendering the dialogs failed; see lmdrive's messages above and " << Narrow(run.path()) << "lmdrive.json";
 
@@ -116,6 +123,7 @@ TEST(GoldenImages, ASmallVisibleChangeIsCaught) {
     RunFolder run;
     ASSERT_FALSE(run.path().empty());
     ASSERT_TRUE(golden::WriteUtf8(run.path() + L"variants.lmd", script));
+    ParkPointer();
     ASSERT_EQ(golden::RunLmdrive(run.path(), L"-q --json lmdrive.json --script variants.lmd", kRenderMs), 0);
 
     uiauto::Image expected;
