@@ -18,6 +18,7 @@
 #include "tests/reliability/FuzzRequests.h"
 #include "tests/reliability/MonitorProbe.h"
 #include "tests/reliability/TalliedLink.h"
+#include "tests/support/MonitorWindow.h"
 #include "tools/uiauto/UiAuto.h"
 
 namespace {
@@ -205,7 +206,7 @@ TEST(Fuzz, HundredThousandRandomAndMalformedRequests) {
     FuzzGenerator gen(seed);
     TalliedLink link(kRequests + 5000);
     ASSERT_TRUE(link.Start());
-    const HWND monitor = MonitorMainWindow(link.Pid());
+    const HWND monitor = FindMonitorWindow(link.Pid());
     ASSERT_NE(monitor, nullptr);
     const DWORD idleThreads = lmbench::CountThreads(link.Pid());
     FuzzRun run(link, gen);

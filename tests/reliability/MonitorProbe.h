@@ -1,14 +1,11 @@
-// Looking at a running monitor from outside: its hidden window, its
-// resource figures, and whether it still runs.
+// Looking at a running monitor from outside: its resource figures once it
+// has settled (its hidden window: tests/support/MonitorWindow.h).
 #pragma once
 #include <windows.h>
 
 #include <string>
 
 #include "bench/host/ProcessStats.h"
-
-// The monitor's hidden main window (the framework's plain window class).
-HWND MonitorMainWindow(DWORD pid);
 
 // Private bytes and handles once the monitor is back to `idleThreads` threads
 // (dialog threads that were ending have gone, with their memory) and a short

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "link/RequestCodes.h"
+#include "tests/support/MonitorWindow.h"
 #include "tests/support/Spooler.h"
 
 namespace {
@@ -89,29 +90,14 @@ TEST_F(RequestsTest, GetUserPutsNamesAtFourAnd516) {
 }
 
 TEST_F(RequestsTest, NotARequestIsIgnored) {
-    // The monitor's hidden window: a child of the desktop owned by its process.
-    struct Find {
-        DWORD pid;
-        HWND found;
-    } find{spooler.MonitorPid(), nullptr};
-    ::EnumChildWindows(
-        ::GetDesktopWindow(),
-        [](HWND h, LPARAM p) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(p);
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(h, &pid);
-            if (pid == f->pid) {
-                f->found = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
-    ASSERT_NE(find.found, nullptr);
+    // The monitor's hidden window (not one of the system's IME windows the
+    // process also has, which would ignore the message whatever it held).
+    const HWND monitor = FindMonitorWindow(spooler.MonitorPid());
+    ASSERT_NE(monitor, nullptr);
     // Another wParam with a pointer that is not valid there, and a null lParam:
     // neither may be read, answered or released.
-    for (WPARAM w : {WPARAM(23), WPARAM(25)}) ::SendMessageW(find.found, WM_LM_REQUEST, w, 0x10);
-    ::SendMessageW(find.found, WM_LM_REQUEST, 24, 0);
+    for (WPARAM w : {WPARAM(23), WPARAM(25)}) ::SendMessageW(monitor, WM_LM_REQUEST, w, 0x10);
+    ::SendMessageW(monitor, WM_LM_REQUEST, 24, 0);
     SpoolerAnswer a = spooler.CallCode(LMCMD_NOP);
     ASSERT_TRUE(a.received);
     EXPECT_EQ(a.Handled(), 1);

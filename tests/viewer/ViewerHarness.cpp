@@ -127,30 +127,6 @@ void StandInEnvironment::Set(const std::wstring& key, const std::wstring& value)
     m_names.push_back(name);
 }
 
-HWND FindMonitorWindow(DWORD pid) {
-    struct Find {
-        DWORD pid;
-        HWND found;
-    } find{pid, nullptr};
-    ::EnumChildWindows(
-        ::GetDesktopWindow(),
-        [](HWND h, LPARAM p) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(p);
-            DWORD owner = 0;
-            ::GetWindowThreadProcessId(h, &owner);
-            wchar_t cls[64] = {};
-            ::GetClassNameW(h, cls, 64);
-            // The process also has the system's IME windows.
-            if (owner == f->pid && std::wcscmp(cls, L"LMPlainWnd") == 0) {
-                f->found = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
-    return find.found;
-}
-
 bool IsProcessRunning(DWORD pid) {
     CHandle process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
     return process && ::WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;

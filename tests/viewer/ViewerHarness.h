@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/MonitorWindow.h"
+
 // Copies ZemBmpViewer.exe from beside the test program into the system
 // directory unless the same file is there already.
 bool InstallStandIn();
@@ -51,9 +53,6 @@ public:
 private:
     std::vector<std::wstring> m_names;
 };
-
-// The monitor's hidden window: the framework's plain window of that process.
-HWND FindMonitorWindow(DWORD pid);
 
 // Whether the process with this id still runs.
 bool IsProcessRunning(DWORD pid);
