@@ -1,29 +1,10 @@
 // The embossing-in-progress dialog (template 1007): stays up until the printer
-// side ends it with WM_LM_ENDDIALOG. The user cannot close it: Enter, Esc and a
-// close request leave it open.
+// side ends it.
 #pragma once
-#include <windows.h>
+#include "dialogs/ProgressNotice.h"
+#include "res/resource.h"
 
-#include <string>
-
-#include "dialogs/SlotLink.h"
-#include "framework/Dialog.h"
-
-class CDakokuPrint : public CDialog {
+class CDakokuPrint : public CProgressNotice {
 public:
-    CDakokuPrint(const std::wstring& title, CWnd* parent);
-
-    // Message handlers (the dialog's thread).
-    LRESULT OnLMEndDialog(WPARAM wParam, LPARAM lParam);  // ends the dialog with IDOK
-    LRESULT OnHelpInfo(WPARAM wParam, LPARAM lParam);     // no help: TRUE
-
-    std::wstring m_strTitle;
-    HICON m_hIcon;          // the application icon; shared, never destroyed here
-    CSlotLink m_slotLink;   // where the dialog is published, and its end request
-
-protected:
-    BOOL OnInitDialog() override;
-    void OnOK() override;
-    void OnCancel() override;
-    bool OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    CDakokuPrint(const std::wstring& title, CWnd* parent) : CProgressNotice(title, IDD_DAKOKUPRINT, parent) {}
 };

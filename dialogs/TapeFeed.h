@@ -1,29 +1,10 @@
 // The tape feed dialog: shows that the tape is being fed (template 1002) or fed
-// and cut (1003) until the printer side ends it with WM_LM_ENDDIALOG. The user
-// cannot close it: Enter, Esc and a close request leave it open.
+// and cut (1003) until the printer side ends it.
 #pragma once
-#include <windows.h>
+#include "dialogs/ProgressNotice.h"
 
-#include <string>
-
-#include "dialogs/SlotLink.h"
-#include "framework/Dialog.h"
-
-class CTapeFeed : public CDialog {
+class CTapeFeed : public CProgressNotice {
 public:
-    CTapeFeed(const std::wstring& title, UINT templateId, CWnd* parent);
-
-    // Message handlers (the dialog's thread).
-    LRESULT OnLMEndDialog(WPARAM wParam, LPARAM lParam);  // ends the dialog with IDOK
-    LRESULT OnHelpInfo(WPARAM wParam, LPARAM lParam);     // no help: TRUE
-
-    std::wstring m_strTitle;
-    HICON m_hIcon;          // the application icon; shared, never destroyed here
-    CSlotLink m_slotLink;   // where the dialog is published, and its end request
-
-protected:
-    BOOL OnInitDialog() override;
-    void OnOK() override;
-    void OnCancel() override;
-    bool OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    CTapeFeed(const std::wstring& title, UINT templateId, CWnd* parent)
+        : CProgressNotice(title, templateId, parent) {}
 };

@@ -13,6 +13,7 @@
 
 #include "link/Records.h"
 #include "link/RequestCodes.h"
+#include "tests/support/ProgressRequests.h"
 #include "tests/support/Spooler.h"
 #include "tools/uiauto/UiAuto.h"
 
@@ -20,25 +21,6 @@ namespace {
 
 constexpr DWORD kAnswerMs = 20000;
 constexpr DWORD kGoneMs = 20000;  // for ended dialogs to leave the screen
-
-LMREQ_TAPEFEED TapeFeed(const std::wstring& caption, int32_t mode, int32_t close) {
-    auto r = MakeRequest<LMREQ_TAPEFEED>(LMCMD_TAPEFEED);
-    SetSlot(r.szCaption, caption);
-    r.nFeedMode = mode;
-    r.nClose = close;
-    return r;
-}
-LMREQ_PRINTING Printing(const std::wstring& caption, int32_t count) {
-    auto r = MakeRequest<LMREQ_PRINTING>(LMCMD_PRINTING);
-    SetSlot(r.szCaption, caption);
-    r.nPrintCount = count;
-    return r;
-}
-LMREQ_CAPTION Printing2(const std::wstring& caption) {
-    auto r = MakeRequest<LMREQ_CAPTION>(LMCMD_PRINTING2);
-    SetSlot(r.szText, caption);
-    return r;
-}
 
 long long MillisSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -87,8 +69,8 @@ TEST(DialogRace, TapeFeedClosedRightAfterItsOpen) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<uint32_t> ids;
     for (int round = 0; round < 1000; ++round) {
-        const uint32_t open = spooler.Send(TapeFeed(caption, round % 2, 0));
-        const uint32_t close = spooler.Send(TapeFeed(caption, round % 2, 1));
+        const uint32_t open = spooler.Send(TapeFeedRequest(caption, round % 2, 0));
+        const uint32_t close = spooler.Send(TapeFeedRequest(caption, round % 2, 1));
         ASSERT_TRUE(spooler.Await(close, kAnswerMs).received) << "round " << round;
         ids.push_back(open);
         ids.push_back(close);
@@ -114,7 +96,8 @@ TEST(DialogRace, PrintingEndedRightAfterItsOpen) {
         ASSERT_TRUE(spooler.Start());
         std::vector<uint32_t> ids;
         for (int round = 0; round < kRounds; ++round) {
-            ids.push_back(round % 2 ? spooler.Send(Printing2(caption)) : spooler.Send(Printing(caption, round)));
+            ids.push_back(round % 2 ? spooler.Send(Printing2Request(caption))
+                                    : spooler.Send(PrintingRequest(caption, round)));
             ids.push_back(spooler.Send(LMREQ_VALUE{LMCMD_PRINTCOUNT, round}));
             ids.push_back(spooler.Send(LMREQ_VALUE{LMCMD_ENABLECANCEL, 1}));
             ids.push_back(spooler.Send(LMREQUEST{LMCMD_DAKOKUPRINT}));

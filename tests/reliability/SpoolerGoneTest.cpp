@@ -12,6 +12,7 @@
 
 #include "link/Records.h"
 #include "link/RequestCodes.h"
+#include "tests/support/ProgressRequests.h"
 #include "tests/support/Spooler.h"
 #include "tools/uiauto/UiAuto.h"
 
@@ -21,18 +22,6 @@ constexpr DWORD kWindowMs = 10000;
 constexpr DWORD kRegularEndMs = 5000;   // the regular path: well under this
 constexpr DWORD kLastResortMs = 10000;  // the link's grace after the loss
 constexpr DWORD kLastResortSlackMs = 5000;
-
-LMREQ_TAPEFEED TapeFeedOpen(const std::wstring& caption) {
-    auto r = MakeRequest<LMREQ_TAPEFEED>(LMCMD_TAPEFEED);
-    SetSlot(r.szCaption, caption);
-    return r;
-}
-LMREQ_PRINTING PrintingOpen(const std::wstring& caption, int32_t count) {
-    auto r = MakeRequest<LMREQ_PRINTING>(LMCMD_PRINTING);
-    SetSlot(r.szCaption, caption);
-    r.nPrintCount = count;
-    return r;
-}
 
 long long MillisSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -66,7 +55,7 @@ protected:
 }  // namespace
 
 TEST_F(SpoolerGone, WithTheTapeFeedDialogOpen) {
-    CallOk(TapeFeedOpen(L"消えた送り"));
+    CallOk(TapeFeedRequest(L"消えた送り", 0, 0));
     WaitDialog(L"消えた送り");
     int code = 0;
     const long long ms = DisconnectAndTimeEnd(kRegularEndMs, code);
@@ -76,7 +65,7 @@ TEST_F(SpoolerGone, WithTheTapeFeedDialogOpen) {
 }
 
 TEST_F(SpoolerGone, WithThePrintingDialogOpen) {
-    CallOk(PrintingOpen(L"消えた印刷", 3));
+    CallOk(PrintingRequest(L"消えた印刷", 3));
     WaitDialog(L"消えた印刷");
     int code = 0;
     const long long ms = DisconnectAndTimeEnd(kRegularEndMs, code);
@@ -87,10 +76,10 @@ TEST_F(SpoolerGone, WithThePrintingDialogOpen) {
 TEST_F(SpoolerGone, WithAllThreeProgressDialogsOpen) {
     // Printing, then embossing (which ends that printing dialog), then tape
     // feed and printing again: all three kinds are up at once.
-    CallOk(PrintingOpen(L"消えた三つ", 1));
+    CallOk(PrintingRequest(L"消えた三つ", 1));
     CallOk(LMREQUEST{LMCMD_DAKOKUPRINT});
-    CallOk(TapeFeedOpen(L"消えた三つ 送り"));
-    CallOk(PrintingOpen(L"消えた三つ 印刷", 2));
+    CallOk(TapeFeedRequest(L"消えた三つ 送り", 0, 0));
+    CallOk(PrintingRequest(L"消えた三つ 印刷", 2));
     WaitDialog(L"消えた三つ 送り");
     WaitDialog(L"消えた三つ 印刷");
     int code = 0;
@@ -100,7 +89,7 @@ TEST_F(SpoolerGone, WithAllThreeProgressDialogsOpen) {
 }
 
 TEST_F(SpoolerGone, InTheMiddleOfPipelinedRequests) {
-    CallOk(TapeFeedOpen(L"消えた途中"));
+    CallOk(TapeFeedRequest(L"消えた途中", 0, 0));
     for (int i = 0; i < 200; ++i) {
         ASSERT_NE(spooler.Send(LMREQ_VALUE{LMCMD_PRINTCOUNT, i}), 0u);
         ASSERT_NE(spooler.Send(LMREQUEST{LMCMD_GETUSER}), 0u);
@@ -115,7 +104,7 @@ TEST_F(SpoolerGone, InTheMiddleOfPipelinedRequests) {
 // box runs there, owned by it): the box's own loop takes the link's exit
 // request, which ends the tape feed dialog and the process.
 TEST_F(SpoolerGone, WithAMessageBoxOnTheMainThread) {
-    CallOk(TapeFeedOpen(L"消えた箱 送り"));
+    CallOk(TapeFeedRequest(L"消えた箱 送り", 0, 0));
     WaitDialog(L"消えた箱 送り");
     auto box = MakeRequest<LMREQ_MSGBOX>(LMCMD_MSGBOX);
     SetSlot(box.szCaption, L"消えた箱");

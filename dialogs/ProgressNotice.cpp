@@ -1,22 +1,22 @@
-#include "dialogs/TapeFeed.h"
+#include "dialogs/ProgressNotice.h"
 
 #include "framework/ResourceModule.h"
 #include "link/RequestCodes.h"
 #include "res/resource.h"
 
 namespace {
-const MessageEntry<CTapeFeed> kMessages[] = {
-    {WM_LM_ENDDIALOG, &CTapeFeed::OnLMEndDialog},
-    {WM_HELP, &CTapeFeed::OnHelpInfo},
+const MessageEntry<CProgressNotice> kMessages[] = {
+    {WM_LM_ENDDIALOG, &CProgressNotice::OnLMEndDialog},
+    {WM_HELP, &CProgressNotice::OnHelpInfo},
 };
 }  // namespace
 
-CTapeFeed::CTapeFeed(const std::wstring& title, UINT templateId, CWnd* parent)
+CProgressNotice::CProgressNotice(const std::wstring& title, UINT templateId, CWnd* parent)
     : CDialog(templateId, parent ? parent->GetSafeHwnd() : nullptr),
       m_strTitle(title),
       m_hIcon(::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
-BOOL CTapeFeed::OnInitDialog() {
+BOOL CProgressNotice::OnInitDialog() {
     if (!CDialog::OnInitDialog()) return FALSE;
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
@@ -34,17 +34,17 @@ BOOL CTapeFeed::OnInitDialog() {
     return TRUE;
 }
 
-void CTapeFeed::OnOK() {}      // Enter leaves the dialog open
-void CTapeFeed::OnCancel() {}  // so do Esc and a close request
+void CProgressNotice::OnOK() {}      // Enter leaves the dialog open
+void CProgressNotice::OnCancel() {}  // so do Esc and a close request
 
-LRESULT CTapeFeed::OnLMEndDialog(WPARAM, LPARAM) {
+LRESULT CProgressNotice::OnLMEndDialog(WPARAM, LPARAM) {
     EndDialog(IDOK);
     return 0;
 }
 
-LRESULT CTapeFeed::OnHelpInfo(WPARAM, LPARAM) { return TRUE; }
+LRESULT CProgressNotice::OnHelpInfo(WPARAM, LPARAM) { return TRUE; }
 
-bool CTapeFeed::OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+bool CProgressNotice::OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     return DispatchTable(this, kMessages, message, wParam, lParam, pResult) ||
            CDialog::OnDialogMsg(message, wParam, lParam, pResult);
 }
