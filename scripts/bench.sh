@@ -1,31 +1,89 @@
 #!/usr/bin/env bash
-# The Wine bench: a private 64-bit Wine prefix, a display and a persistent
-# wineserver, so Windows programs built here run (and are tested) for real.
+# The Wine bench: a private 64-bit Wine prefix set up as a Japanese desktop, a
+# display and a persistent wineserver, so Windows programs built here run (and
+# are tested) for real.
 #
-#   scripts/bench.sh up      create the prefix once, start Xvfb (when no display
-#                            is given) and a persistent wineserver
+#   scripts/bench.sh up      check the files the bench relies on, create the
+#                            prefix once, start Xvfb (when no display is given)
+#                            and a persistent wineserver
 #   scripts/bench.sh down    stop what "up" started, by pid
 #   scripts/bench.sh env     print the environment lines for wine-run
+#   scripts/bench.sh check   only check the files the bench relies on
 #
 # State (pids, display) lives in $LM_BENCH_STATE; the prefix in $LM_WINEPREFIX.
+# LM_BENCH_ROOT (default /) is where the checked files are looked for.
 set -euo pipefail
-
-LM_WINEPREFIX="${LM_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/labelmonitor/wine64}"
-LM_BENCH_STATE="${LM_BENCH_STATE:-${XDG_RUNTIME_DIR:-/tmp}/labelmonitor-bench-$(id -u)}"
-# Fixed locale: Wine rewrites the dialog-font substitutes whenever the ANSI code
-# page changes, so every run must use the locale the prefix was prepared under.
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-export WINEPREFIX="$LM_WINEPREFIX" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+. "$HERE/bench-env.sh"
+
+# Wine's programs run under the bench's locale (bench-env.sh).
+wine() { env "${LM_WINE_ENV[@]}" wine "$@"; }
+wineboot() { env "${LM_WINE_ENV[@]}" wineboot "$@"; }
+wineserver() { env "${LM_WINE_ENV[@]}" wineserver "$@"; }
 
 alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
 readpid() { cat "$LM_BENCH_STATE/$1.pid" 2>/dev/null || true; }
 
+missing() {
+    echo "bench: missing $1 (Debian package $2; scripts/setup.sh installs it)" >&2
+    exit 1
+}
+
+check_files() {
+    # Every file in bench-files.txt, then everything bench-registry.txt refers
+    # to: a file named by path must be in the list (and so was checked), and a
+    # font family it substitutes must be brought by a listed file. A gap shows
+    # here as one line, not later as a wrong picture.
+    local root="${LM_BENCH_ROOT:-}" path package family
+    root="${root%/}"
+    while read -r path package family; do
+        case "$path" in ''|'#'*) continue ;; esac
+        [ -e "$root$path" ] || missing "$path" "$package"
+    done < "$HERE/bench-files.txt"
+    local named
+    while IFS= read -r named; do
+        awk -v f="$named" '$1 == f { found = 1 } END { exit !found }' "$HERE/bench-files.txt" \
+            || { echo "bench: bench-registry.txt names $named, which bench-files.txt does not list" >&2; exit 1; }
+    done < <(sed -n 's/.*"Z:\(\\\\[^"]*\)".*/\1/p' "$HERE/bench-registry.txt" | sed 's/\\\\/\//g')
+    while IFS= read -r named; do
+        awk -v f="$named" '$1 !~ /^#/ && $3 == f { found = 1 } END { exit !found }' "$HERE/bench-files.txt" \
+            || { echo "bench: bench-registry.txt substitutes the font $named, which no file in bench-files.txt brings" >&2; exit 1; }
+    done < <(sed -n '/^\[.*FontSubstitutes\]/,/^\[/s/^"[^"]*"="\([^"]*\)"$/\1/p' "$HERE/bench-registry.txt" | sort -u)
+}
+
+make_locale() {
+    # Built once into the prefix's folder, where LOCPATH (bench-env.sh) points.
+    [ -f "$LM_LOCPATH/$LM_LOCALE/LC_CTYPE" ] && return 0
+    mkdir -p "$LM_LOCPATH"
+    local name="${LM_LOCALE%%.*}" charmap="${LM_LOCALE#*.}"
+    # localedef exits 1 on mere warnings about the locale source; the file it
+    # must leave behind decides.
+    localedef -i "$name" -f "$charmap" "$LM_LOCPATH/$LM_LOCALE" >/dev/null 2>&1 || true
+    [ -f "$LM_LOCPATH/$LM_LOCALE/LC_CTYPE" ] \
+        || { echo "bench: could not build the $LM_LOCALE locale into $LM_LOCPATH (localedef -i $name -f $charmap)" >&2; exit 1; }
+}
+
+check_substitutes() {
+    # Reads the font substitutes back; prints the first one the prefix does
+    # not hold. Wine rewrites some of them whenever a program runs under
+    # another code page than the last one, and dialogs are then drawn in
+    # another font or with boxes instead of Japanese text.
+    local exported="$WINEPREFIX/drive_c/labelmonitor-substitutes.reg" line
+    wine regedit /E 'C:\labelmonitor-substitutes.reg' \
+        'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' </dev/null >/dev/null 2>&1
+    local actual; actual="$(iconv -f UTF-16 -t UTF-8 "$exported" | tr -d '\r')"
+    rm -f "$exported"
+    while IFS= read -r line; do
+        grep -qxF "$line" <<<"$actual" || { echo "$line"; return 1; }
+    done < <(sed -n '/^\[.*FontSubstitutes\]/,/^\[/{/^"/p}' "$HERE/bench-registry.txt")
+}
+
 make_prefix() {
-    # The registry settings are (re)applied whenever they change.
-    local want; want=$(sha1sum "$HERE/bench-registry.txt" | cut -c1-40)
-    [ "$(cat "$WINEPREFIX/.labelmonitor-ready" 2>/dev/null)" = "$want" ] && return 0
+    # The registry settings are (re)applied whenever they or the locale change.
+    local want; want="$(sha1sum "$HERE/bench-registry.txt" | cut -c1-40) $LM_LOCALE"
+    if [ "$(cat "$WINEPREFIX/.labelmonitor-ready" 2>/dev/null)" = "$want" ] && check_substitutes >/dev/null; then
+        return 0
+    fi
     mkdir -p "$(dirname "$WINEPREFIX")"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "bench: creating Wine prefix $WINEPREFIX" >&2
@@ -41,6 +99,11 @@ make_prefix() {
     local reg="$WINEPREFIX/drive_c/labelmonitor.reg"
     { printf '\xff\xfe'; sed 's/$/\r/' "$HERE/bench-registry.txt" | iconv -f UTF-8 -t UTF-16LE; } > "$reg"
     wine regedit /S 'C:\labelmonitor.reg' </dev/null >/dev/null 2>&1
+    local lost
+    if ! lost="$(check_substitutes)"; then
+        echo "bench: the prefix does not hold the font substitute $lost after applying bench-registry.txt" >&2
+        exit 1
+    fi
     # On a fresh bench regedit's server lingers a few seconds; the persistent
     # one started next would find it running and give up, leaving none of our
     # own. (A persistent server already running never ends: no wait then.)
@@ -67,7 +130,7 @@ start_server() {
     alive "$pid" && return 0
     # Started here, detached from any caller's pipes: a wineserver that a test
     # started would inherit ctest's output pipe and slow every test down.
-    setsid wineserver --foreground --persistent </dev/null >/dev/null 2>&1 &
+    setsid env "${LM_WINE_ENV[@]}" wineserver --foreground --persistent </dev/null >/dev/null 2>&1 &
     echo $! > "$LM_BENCH_STATE/wineserver.pid"
     sleep 0.2
     # The first program of a new server session starts Wine's own services
@@ -85,7 +148,7 @@ start_desktop() {
     # other tests keeping the desktop busy it does not end. Started here
     # instead, detached, on the bench's display, and kept for the bench's life.
     alive "$(readpid desktop)" && return 0
-    DISPLAY="$(cat "$LM_BENCH_STATE/display")" setsid wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+    DISPLAY="$(cat "$LM_BENCH_STATE/display")" setsid env "${LM_WINE_ENV[@]}" wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
     echo $! > "$LM_BENCH_STATE/desktop.pid"
     sleep 1
 }
@@ -100,7 +163,9 @@ install_files() {
 
 case "${1:-}" in
 up)
+    check_files
     mkdir -p "$LM_BENCH_STATE"
+    make_locale
     make_prefix
     start_display
     start_server
@@ -122,5 +187,9 @@ env)
     echo "WINEPREFIX=$WINEPREFIX"
     echo "DISPLAY=$(cat "$LM_BENCH_STATE/display" 2>/dev/null || echo "${DISPLAY:-}")"
     ;;
-*)  echo "usage: $0 up|down|env" >&2; exit 2 ;;
+check)
+    check_files
+    echo "bench: every file the bench relies on is in place"
+    ;;
+*)  echo "usage: $0 up|down|env|check" >&2; exit 2 ;;
 esac

@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the Wine bench need (only those
-# missing). Run as root on a fresh Debian 12 machine; harmless when all are there.
+# Installs the Debian packages the build, the Wine bench, the demo and the
+# tests need (only those missing). Run as root on a fresh Debian 12 machine;
+# harmless when all are there. Installs without recommended packages, so
+# every package anything here relies on is named: the build's below, the
+# bench's in scripts/bench-files.txt (with the files it checks).
 set -euo pipefail
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# Build: CMake, the mingw-w64 cross compiler (posix threads) and windres,
+# GoogleTest's sources. Bench and tests: Wine, Xvfb, xdpyinfo, xdotool,
+# ImageMagick (pictures), Python (bench scripts).
 PACKAGES=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-          wine wine64 xvfb x11-utils xdotool imagemagick fonts-ipafont-gothic googletest python3)
+          googletest wine wine64 xvfb x11-utils xdotool imagemagick python3)
+# The bench's own files: fonts, the locale sources, Wine, Xvfb.
+while read -r path package _; do
+    case "$path" in ''|'#'*) continue ;; esac
+    PACKAGES+=("$package")
+done < "$HERE/bench-files.txt"
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in $(printf '%s\n' "${PACKAGES[@]}" | sort -u); do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then

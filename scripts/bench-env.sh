@@ -1,0 +1,20 @@
+# The environment every program on the Wine bench runs with; sourced by
+# bench.sh and wine-run, so the prefix is prepared under the same settings the
+# programs later run under.
+#
+# The bench is a Japanese desktop: a ja_JP.UTF-8 locale, built once into the
+# prefix's own folder (no system-wide locale needed), makes Wine report a
+# Japanese user-interface language (0x0411) and ANSI code page 932, so
+# system-drawn parts such as the message box's buttons read in Japanese, as on
+# the machines the monitor runs on. Wine rewrites the dialog-font substitutes
+# whenever the code page changes, so the prefix's registry settings are applied
+# under this same locale (bench.sh) and every program runs under it.
+LM_WINEPREFIX="${LM_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/labelmonitor/wine64}"
+LM_BENCH_STATE="${LM_BENCH_STATE:-${XDG_RUNTIME_DIR:-/tmp}/labelmonitor-bench-$(id -u)}"
+LM_LOCALE="${LM_LOCALE:-ja_JP.UTF-8}"
+LM_LOCPATH="$LM_WINEPREFIX/locale"
+export WINEPREFIX="$LM_WINEPREFIX" WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Given to the Wine programs only (the scripts' own shell keeps the caller's
+# locale, which may not exist yet while the bench builds it).
+LM_WINE_ENV=(LOCPATH="$LM_LOCPATH" LANG="$LM_LOCALE" LC_ALL="$LM_LOCALE")
