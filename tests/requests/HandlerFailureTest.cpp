@@ -50,9 +50,10 @@ std::vector<std::string> ReadLines(const std::wstring& path) {
 bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
 
 // The double's log after the planned requests were served: the main window
-// is created, messages are pumped until every planned request has been
-// released (or 10 s have passed), and the window and connection are closed.
-std::vector<std::string> Serve(const std::wstring& log, const wchar_t* plan, size_t requests) {
+// is created, messages are pumped until the last planned request has been
+// released (requests are served in order) or 10 s have passed, and the
+// window and connection are closed.
+std::vector<std::string> Serve(const std::wstring& log, const wchar_t* plan, const std::string& lastHandle) {
     ::DeleteFileW(log.c_str());
     ::SetEnvironmentVariableW(L"LM_LINKDOUBLE_LOG", log.c_str());
     ::SetEnvironmentVariableW(L"LM_LINKDOUBLE_HANDLE", L"0x1234");
@@ -64,9 +65,11 @@ std::vector<std::string> Serve(const std::wstring& log, const wchar_t* plan, siz
         EXPECT_EQ(wnd.Create(nullptr, 0, none, ::GetDesktopWindow(), 0), TRUE);
         const ULONGLONG deadline = ::GetTickCount64() + 10000;
         for (;;) {
-            size_t released = 0;
-            for (const std::string& line : ReadLines(log)) released += StartsWith(line, "RtouCloseMessage ");
-            if (released >= requests || ::GetTickCount64() >= deadline) break;
+            bool done = false;
+            for (const std::string& line : ReadLines(log)) {
+                done = done || StartsWith(line, "RtouCloseMessage 0x1234 " + lastHandle + " ");
+            }
+            if (done || ::GetTickCount64() >= deadline) break;
             MSG msg;
             while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 ::TranslateMessage(&msg);
@@ -114,7 +117,7 @@ TEST_F(HandlerFailure, ThrowingHandlerIsAnsweredZeroAndReleasedOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_failing = c.failing;
-        const std::vector<std::string> log = Serve(m_log, L"getuser;nop", 2);
+        const std::vector<std::string> log = Serve(m_log, L"getuser;nop", second);
         int answersFirst = 0, releasesFirst = 0, answersSecond = 0, releasesSecond = 0;
         size_t answeredAt = 0, releasedAt = 0;
         for (size_t i = 0; i < log.size(); ++i) {

@@ -116,6 +116,7 @@ TEST(ResourceLookup, CandidatesFollowTheUserThenTheSystemLanguageThenLoc) {
         {0x0409, 0x0411, {L"ENU", L"ENU", L"JPN", L"JPN", L"LOC"}},
         {0x0809, 0x0407, {L"ENG", L"ENU", L"DEU", L"DEU", L"LOC"}},  // the primary language is a step of its own
         {0x0411, 0x0411, {L"JPN", L"JPN", L"JPN", L"JPN", L"LOC"}},  // repeats are kept
+        {0x00FF, 0x0409, {L"ENU", L"ENU", L"LOC"}},  // a language without an abbreviation is left out
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "user 0x" << c.user << " system 0x" << c.system);
