@@ -20,8 +20,10 @@ HINSTANCE AfxGetResourceHandle() noexcept {
 void AfxSetResourceHandle(HINSTANCE h) noexcept { g_hResource.store(h); }
 
 std::vector<std::wstring> LanguageLibraryCandidates() {
-    const LANGID user = ::GetUserDefaultUILanguage();
-    const LANGID system = ::GetSystemDefaultUILanguage();
+    return LanguageLibraryCandidates(::GetUserDefaultUILanguage(), ::GetSystemDefaultUILanguage());
+}
+
+std::vector<std::wstring> LanguageLibraryCandidates(LANGID user, LANGID system) {
     std::vector<std::wstring> out;
     const LANGID order[] = {user, static_cast<LANGID>(MAKELANGID(PRIMARYLANGID(user), SUBLANG_NEUTRAL)), system,
                            static_cast<LANGID>(MAKELANGID(PRIMARYLANGID(system), SUBLANG_NEUTRAL))};

@@ -11,7 +11,10 @@ void AfxSetResourceHandle(HINSTANCE h) noexcept;
 
 // Three-letter language abbreviations to try, in order: the user's interface
 // language, its primary language, the system's interface language, its
-// primary language, then "LOC".
+// primary language, then "LOC". A language without an abbreviation is left
+// out; the list keeps repeats, which cost one more failed load at most.
+std::vector<std::wstring> LanguageLibraryCandidates(LANGID userUiLanguage, LANGID systemUiLanguage);
+// The same for the interface languages of this user and this machine.
 std::vector<std::wstring> LanguageLibraryCandidates();
 
 // "<exe path without extension><abbreviation>.dll" for each candidate; the first

@@ -61,12 +61,13 @@ int CMainWnd::DoGetUserRequest(LMRESPONSE& resp) {
 }
 
 void CMainWnd::FillCheckResult(LMRESPONSE& resp) {
-    auto& result = reinterpret_cast<LMCHECKRESULT&>(resp);
-    result.nResult = m_nDlgResult;
-    result.bNoDisplay = 0;
+    // The first write names the check result, which makes it the payload's
+    // active member; the name slots are then written through it.
+    resp.check.nResult = m_nDlgResult;
+    resp.check.bNoDisplay = 0;
     if (m_bNoDisplay == 1) {
-        GetComputerNameInto(result.szComputerName, LM_TEXT_SLOT);
-        GetSessionUserName(result.szUserName, LM_TEXT_SLOT);
-        result.bNoDisplay = 1;
+        GetComputerNameInto(resp.check.szComputerName, LM_TEXT_SLOT);
+        GetSessionUserName(resp.check.szUserName, LM_TEXT_SLOT);
+        resp.check.bNoDisplay = 1;
     }
 }

@@ -64,8 +64,19 @@ struct LMREQ_VIEWER_SEND {  // LMCMD_VIEWER_SEND
     int32_t nValue2;
 };
 
-// The answer to every request: exactly 1036 bytes, all zero to begin with.
+// The answer of the three check dialogs: the whole payload of their
+// LMRESPONSE, from offset 4 to the record's end.
 #pragma pack(push, 4)
+struct LMCHECKRESULT {
+    int32_t nResult;
+    int32_t bNoDisplay;
+    wchar_t szComputerName[LM_TEXT_SLOT];
+    wchar_t szUserName[LM_TEXT_SLOT];
+};
+
+// The answer to every request: exactly 1036 bytes, all zero to begin with.
+// Every code's payload is a member of one union, so each handler writes its
+// own view of the same storage and no record is reached through a cast.
 struct LMRESPONSE {
     int32_t nHandled;
     union {
@@ -76,16 +87,8 @@ struct LMRESPONSE {
             wchar_t szUserName[LM_TEXT_SLOT];
             uint64_t nReserved;
         } user;  // LMCMD_GETUSER
+        LMCHECKRESULT check;  // LMCMD_TAPECHECK, LMCMD_DAKOKUCHECK, LMCMD_SUMIJICHECK
     };
-};
-
-// The answer payload of the three check dialogs, laid over LMRESPONSE.
-struct LMCHECKRESULT {
-    int32_t nHandled;
-    int32_t nResult;
-    int32_t bNoDisplay;
-    wchar_t szComputerName[LM_TEXT_SLOT];
-    wchar_t szUserName[LM_TEXT_SLOT];
 };
 #pragma pack(pop)
 
@@ -108,9 +111,11 @@ static_assert(offsetof(LMREQ_VIEWER_SEND, nValue1) == 4 && offsetof(LMREQ_VIEWER
 static_assert(sizeof(LMRESPONSE) == LM_RESPONSE_SIZE && offsetof(LMRESPONSE, nValue) == 4 &&
               offsetof(LMRESPONSE, user.szComputerName) == 4 && offsetof(LMRESPONSE, user.szUserName) == 516 &&
               offsetof(LMRESPONSE, user.nReserved) == 1028);
-static_assert(sizeof(LMCHECKRESULT) == LM_RESPONSE_SIZE && offsetof(LMCHECKRESULT, nResult) == 4 &&
-              offsetof(LMCHECKRESULT, bNoDisplay) == 8 && offsetof(LMCHECKRESULT, szComputerName) == 12 &&
-              offsetof(LMCHECKRESULT, szUserName) == 524);
+// The check result's offsets are counted, like every answer offset, from the
+// start of the whole response.
+static_assert(sizeof(LMCHECKRESULT) == LM_RESPONSE_SIZE - 4 && offsetof(LMRESPONSE, check) == 4 &&
+              offsetof(LMRESPONSE, check.nResult) == 4 && offsetof(LMRESPONSE, check.bNoDisplay) == 8 &&
+              offsetof(LMRESPONSE, check.szComputerName) == 12 && offsetof(LMRESPONSE, check.szUserName) == 524);
 
 // Text of a request slot: up to its terminator, never past the slot's end (a
 // slot without a terminator yields all its units).

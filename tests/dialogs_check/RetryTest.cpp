@@ -39,7 +39,7 @@ void RegisterCounterClass() {
     ::RegisterClassW(&wc);
 }
 
-const LMCHECKRESULT& Check(const LMRESPONSE& resp) { return reinterpret_cast<const LMCHECKRESULT&>(resp); }
+const LMCHECKRESULT& Check(const LMRESPONSE& resp) { return resp.check; }
 
 bool NamesEmpty(const LMRESPONSE& resp) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&resp);

@@ -151,7 +151,7 @@ TEST_F(IdentityTest, CheckResultCarriesNamesOnlyWhenTicked) {
         LMRESPONSE resp;
         std::memset(&resp, 0, sizeof resp);
         wnd.FillCheckResult(resp);
-        const auto& r = reinterpret_cast<const LMCHECKRESULT&>(resp);
+        const LMCHECKRESULT& r = resp.check;
         EXPECT_EQ(r.nResult, c.result);
         EXPECT_EQ(r.bNoDisplay, c.flag);
         if (c.computer) {

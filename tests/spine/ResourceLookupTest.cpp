@@ -1,30 +1,92 @@
 // The language resource library lookup: which module supplies the resources.
+//
+// Every test works in a folder of its own, so tests that run at the same time
+// never see each other's libraries. The lookup of the running program itself
+// is tested in a private copy of this program, started as a child in the
+// mode below: the copy looks beside itself, where the test has put exactly
+// the libraries of its case. The libraries are named from the interface
+// languages this machine reports, so the tests hold under any language.
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <shellapi.h>  // after windows.h
 
 #include "framework/ResourceModule.h"
 #include "framework/Strings.h"
 #include "tests/support/Process.h"
 
 namespace {
-std::wstring ExeBase() {
-    wchar_t path[MAX_PATH * 2] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
-    std::wstring s = path;
-    return s.substr(0, s.find_last_of(L'.'));
+
+// The child mode: selects the resource module as the application's start
+// does, and writes "<exe|library> <string 7001>" into the file named.
+constexpr wchar_t kSelectMode[] = L"--select-resource-module";
+
+int SelectAndReport(const std::wstring& resultPath) {
+    AfxSelectResourceModule();
+    const bool fromExe = AfxGetResourceHandle() == ::GetModuleHandleW(nullptr);
+    const std::wstring text = LoadResString(7001);
+    std::ofstream out(std::filesystem::path(resultPath), std::ios::binary);
+    out << (fromExe ? "exe " : "library ") << std::string(text.begin(), text.end());
+    return out.good() ? 0 : 2;
 }
 
-// Copies the satellite built for `tag` beside this test program as <exe><abbr>.dll.
-struct Satellite {
-    std::wstring path;
-    Satellite(const wchar_t* tag, const std::wstring& abbr) : path(ExeBase() + abbr + L".dll") {
-        const std::wstring source = ModuleDir() + L"satellite_" + tag + L".dll";
-        EXPECT_TRUE(::CopyFileW(source.c_str(), path.c_str(), FALSE)) << "missing " << std::string(source.begin(), source.end());
+std::wstring FileName(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
+
+std::wstring ThisProgram() {
+    wchar_t path[MAX_PATH * 2] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+    return path;
+}
+
+// A private folder, removed with everything in it at the end.
+class Folder {
+public:
+    Folder() : m_path(MakeTempDir(L"lmreslookup")) { EXPECT_FALSE(m_path.empty()); }
+    ~Folder() {
+        for (const std::wstring& f : m_files) ::DeleteFileW(f.c_str());
+        ::RemoveDirectoryW(m_path.c_str());
     }
-    ~Satellite() { ::DeleteFileW(path.c_str()); }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    const std::wstring& Path() const { return m_path; }
+    // Copies source into the folder as name; the copy's path.
+    std::wstring Copy(const std::wstring& source, const std::wstring& name) {
+        const std::wstring target = Add(name);
+        EXPECT_TRUE(::CopyFileW(source.c_str(), target.c_str(), FALSE))
+            << "cannot copy " << std::string(source.begin(), source.end());
+        return target;
+    }
+    // A file of the folder that is deleted at the end.
+    std::wstring Add(const std::wstring& name) {
+        m_files.push_back(m_path + name);
+        return m_files.back();
+    }
+
+private:
+    std::wstring m_path;
+    std::vector<std::wstring> m_files;
 };
+
+// A satellite built for `tag` ("enu" or "loc", whose string 7001 is "ENU" or
+// "LOC"), laid beside exePath as the library for the abbreviation.
+struct Library {
+    const wchar_t* tag;
+    std::wstring abbreviation;
+};
+
+void Lay(Folder& folder, const std::wstring& exeName, const std::vector<Library>& libraries) {
+    const std::wstring base = exeName.substr(0, exeName.find_last_of(L'.'));
+    for (const Library& lib : libraries) {
+        folder.Copy(ModuleDir() + L"satellite_" + lib.tag + L".dll", base + lib.abbreviation + L".dll");
+    }
+}
 
 std::wstring StringFrom(HINSTANCE module) {
     wchar_t buf[64] = {};
@@ -32,28 +94,46 @@ std::wstring StringFrom(HINSTANCE module) {
     return buf;
 }
 
-class ResourceLookup : public ::testing::Test {
-protected:
-    void TearDown() override {
-        if (HINSTANCE h = AfxGetResourceHandle(); h != ::GetModuleHandleW(nullptr)) ::FreeLibrary(h);
-        AfxSetResourceHandle(nullptr);
+// An abbreviation that is none of this machine's candidates.
+std::wstring ForeignAbbreviation() {
+    const std::vector<std::wstring> mine = LanguageLibraryCandidates();
+    for (const wchar_t* abbr : {L"ENU", L"JPN", L"DEU", L"FRA"}) {
+        bool found = false;
+        for (const std::wstring& c : mine) found = found || c == abbr;
+        if (!found) return abbr;
     }
-};
-}  // namespace
-
-TEST_F(ResourceLookup, CandidatesEndWithLocAfterTheUserLanguage) {
-    const std::vector<std::wstring> c = LanguageLibraryCandidates();
-    ASSERT_GE(c.size(), 2u);
-    EXPECT_EQ(c.back(), L"LOC");
-    wchar_t user[16] = {};
-    ::GetLocaleInfoW(MAKELCID(::GetUserDefaultUILanguage(), SORT_DEFAULT), LOCALE_SABBREVLANGNAME, user, 16);
-    EXPECT_EQ(c.front(), user);
+    return L"XXX";
 }
 
-TEST_F(ResourceLookup, FirstLibraryThatLoadsWinsInOrder) {
-    const std::wstring exe = ExeBase() + L".exe";
+}  // namespace
+
+TEST(ResourceLookup, CandidatesFollowTheUserThenTheSystemLanguageThenLoc) {
+    const struct Case {
+        LANGID user, system;
+        std::vector<std::wstring> expected;
+    } cases[] = {
+        {0x0411, 0x0409, {L"JPN", L"JPN", L"ENU", L"ENU", L"LOC"}},  // Japanese user on an English system
+        {0x0409, 0x0411, {L"ENU", L"ENU", L"JPN", L"JPN", L"LOC"}},
+        {0x0809, 0x0407, {L"ENG", L"ENU", L"DEU", L"DEU", L"LOC"}},  // the primary language is a step of its own
+        {0x0411, 0x0411, {L"JPN", L"JPN", L"JPN", L"JPN", L"LOC"}},  // repeats are kept
+        {0x00FF, 0x0409, {L"ENU", L"ENU", L"LOC"}},  // a language without an abbreviation is left out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "user 0x" << c.user << " system 0x" << c.system);
+        EXPECT_EQ(LanguageLibraryCandidates(c.user, c.system), c.expected);
+    }
+}
+
+TEST(ResourceLookup, CandidatesOfThisMachineFollowItsInterfaceLanguages) {
+    const std::vector<std::wstring> c = LanguageLibraryCandidates();
+    EXPECT_EQ(c, LanguageLibraryCandidates(::GetUserDefaultUILanguage(), ::GetSystemDefaultUILanguage()));
+    ASSERT_GE(c.size(), 2u);
+    EXPECT_EQ(c.back(), L"LOC");
+}
+
+TEST(ResourceLookup, FirstLibraryThatLoadsWinsInOrder) {
     struct Case {
-        std::vector<std::pair<const wchar_t*, std::wstring>> present;  // (satellite tag, abbreviation)
+        std::vector<Library> present;
         std::vector<std::wstring> order;
         std::wstring expected;  // string 7001 of the chosen library, "" for none
     } cases[] = {
@@ -63,8 +143,11 @@ TEST_F(ResourceLookup, FirstLibraryThatLoadsWinsInOrder) {
         {{}, {L"ENU", L"LOC"}, L""},
     };
     for (const Case& c : cases) {
-        std::vector<std::unique_ptr<Satellite>> files;
-        for (const auto& [tag, abbr] : c.present) files.push_back(std::make_unique<Satellite>(tag, abbr));
+        // The lookup only forms names from the program's path: the program
+        // need not be in the folder.
+        Folder folder;
+        const std::wstring exe = folder.Path() + L"LabelMonitor.exe";
+        Lay(folder, FileName(exe), c.present);
         std::wstring chosen;
         HINSTANCE h = LoadLanguageResourceLibrary(exe, c.order, &chosen);
         if (c.expected.empty()) {
@@ -72,19 +155,49 @@ TEST_F(ResourceLookup, FirstLibraryThatLoadsWinsInOrder) {
         } else {
             ASSERT_NE(h, nullptr);
             EXPECT_EQ(StringFrom(h), c.expected);
+            EXPECT_EQ(chosen.rfind(folder.Path(), 0), 0u);
             ::FreeLibrary(h);
         }
     }
 }
 
-TEST_F(ResourceLookup, SelectedLibrarySuppliesStringsElseTheExe) {
-    {
-        AfxSelectResourceModule();
-        EXPECT_EQ(AfxGetResourceHandle(), ::GetModuleHandleW(nullptr));
-        EXPECT_EQ(LoadResString(7001), L"exe");
+TEST(ResourceLookup, SelectedLibrarySuppliesStringsElseTheExe) {
+    const std::wstring userLanguage = LanguageLibraryCandidates().front();
+    const struct Case {
+        const char* what;
+        std::vector<Library> present;
+        std::string expected;
+    } cases[] = {
+        {"no library: the program's own strings", {}, "exe exe"},
+        {"LOC only", {{L"loc", L"LOC"}}, "library LOC"},
+        {"the user's language before LOC", {{L"enu", userLanguage}, {L"loc", L"LOC"}}, "library ENU"},
+        {"a language this machine does not use is passed over", {{L"enu", ForeignAbbreviation()}, {L"loc", L"LOC"}},
+         "library LOC"},
+        {"a foreign language alone is never taken", {{L"enu", ForeignAbbreviation()}}, "exe exe"},
+    };
+    const std::wstring exeName = FileName(ThisProgram());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        const std::wstring copy = folder.Copy(ThisProgram(), exeName);
+        Lay(folder, exeName, c.present);
+        const std::wstring result = folder.Add(L"result.txt");
+        ChildProcess child =
+            StartWithCommandLine(copy, L"\"" + copy + L"\" " + kSelectMode + L" \"" + result + L"\"");
+        ASSERT_TRUE(child.process);
+        EXPECT_EQ(WaitExit(child, 30000), 0);
+        std::ifstream in(std::filesystem::path(result), std::ios::binary);
+        const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(got, c.expected);
     }
-    Satellite loc(L"loc", L"LOC");
-    AfxSelectResourceModule();
-    EXPECT_NE(AfxGetResourceHandle(), ::GetModuleHandleW(nullptr));
-    EXPECT_EQ(LoadResString(7001), L"LOC");
+}
+
+int main(int argc, char** argv) {
+    int count = 0;
+    if (LPWSTR* args = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+        const std::unique_ptr<LPWSTR, decltype(&::LocalFree)> owner(args, &::LocalFree);
+        if (count == 3 && std::wstring(args[1]) == kSelectMode) return SelectAndReport(args[2]);
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

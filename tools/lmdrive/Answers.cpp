@@ -21,10 +21,10 @@ std::vector<AnswerField> FieldsOf(int32_t code) {
         case LMCMD_TAPECHECK:
         case LMCMD_DAKOKUCHECK:
         case LMCMD_SUMIJICHECK:
-            fields.push_back({"nResult", offsetof(LMCHECKRESULT, nResult), false});
-            fields.push_back({"bNoDisplay", offsetof(LMCHECKRESULT, bNoDisplay), false});
-            fields.push_back({"computerName", offsetof(LMCHECKRESULT, szComputerName), true});
-            fields.push_back({"userName", offsetof(LMCHECKRESULT, szUserName), true});
+            fields.push_back({"nResult", offsetof(LMRESPONSE, check.nResult), false});
+            fields.push_back({"bNoDisplay", offsetof(LMRESPONSE, check.bNoDisplay), false});
+            fields.push_back({"computerName", offsetof(LMRESPONSE, check.szComputerName), true});
+            fields.push_back({"userName", offsetof(LMRESPONSE, check.szUserName), true});
             break;
         case LMCMD_GETUSER:
             fields.push_back({"computerName", offsetof(LMRESPONSE, user.szComputerName), true});
