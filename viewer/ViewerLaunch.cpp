@@ -53,5 +53,7 @@ int CMainWnd::DoViewerOpenRequest(const LMREQ_CAPTION& req, LMRESPONSE&) {
     ::CloseHandle(info.hThread);
     // The handle of an earlier viewer is closed; that viewer runs on.
     m_hViewerProcess.Reset(info.hProcess);
+    // Another process running this program may announce the viewer's window.
+    m_strViewerImage = appPath;
     return 1;
 }

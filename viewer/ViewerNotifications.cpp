@@ -1,6 +1,8 @@
 // The viewer's messages to the main window: its announcement, a status and
 // its end. Main thread only; they may arrive nested inside one of our own
 // sends to the viewer.
+#include <utility>
+
 #include "mainwnd/MainWnd.h"
 #include "viewer/ViewerProcess.h"
 #include "viewer/ViewerSend.h"
@@ -12,9 +14,14 @@ constexpr DWORD kAttachPauseMs = 100;
 
 LRESULT CMainWnd::OnViewerAttach(WPARAM wParam, LPARAM) {
     const HWND announced = reinterpret_cast<HWND>(wParam);
-    // Only a window of the viewer process we started may take our commands;
-    // anything else is ignored and changes nothing.
-    if (!IsWindowOfProcess(announced, m_hViewerProcess.Get())) return 0;
+    // Only a window of the viewer we started, or of another process running
+    // the same program, may take our commands; anything else is ignored and
+    // changes nothing.
+    ViewerAnnouncer announcer = CheckViewerAnnouncer(announced, m_hViewerProcess.Get(), m_strViewerImage);
+    if (!announcer.accepted) return 0;
+    // The viewer handed its work to another process: that one's end is the
+    // viewer's end for the status and closed queries.
+    if (announcer.otherProcess) m_hViewerProcess = std::move(announcer.otherProcess);
     m_hViewerWnd = announced;
     ::Sleep(kAttachPauseMs);
 

@@ -8,13 +8,15 @@
 
 namespace {
 // Sends the message to the announced viewer window and reports whether the
-// viewer carried it out; before the announcement, queues it (done).
+// viewer carried it out; before the announcement, queues it (done), unless
+// the queue is full (not done, and not queued).
 int SendOrQueue(CMainWnd& wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (wnd.m_hViewerWnd != nullptr) {
         LRESULT answer = 0;
         // A refused command is neither queued nor repeated.
         return (SendToViewer(wnd.m_hViewerWnd, message, wParam, lParam, &answer) && ViewerCarriedOut(answer)) ? 1 : 0;
     }
+    if (wnd.m_arrPending.GetSize() >= kViewerQueueLimit) return 0;
     tagLMMSG pending{message, wParam, lParam};
     wnd.m_arrPending.Add(pending);
     return 1;

@@ -6,6 +6,7 @@
 #include "link/Records.h"
 #include "link/RequestCodes.h"
 #include "serverlink/LinkFrame.h"
+#include "viewer/PendingMessage.h"
 
 namespace {
 // Request codes the monitor does not serve, the edges of the table first.
@@ -55,9 +56,12 @@ FuzzItem FuzzGenerator::Direct() {
     case 7: item.bytes = Bytes(LMREQUEST{LMCMD_VIEWER_STATUS}); break;
     case 8: item.bytes = Bytes(LMREQUEST{LMCMD_VIEWER_CLOSED}); break;
     case 9: {
-        // Held for a viewer that never comes; answered 1 all the same.
+        // Held for a viewer that never comes, and answered 1, until the
+        // queue's bound is reached; refused (0) from then on. The monitor
+        // serves them in the order they are made.
         LMREQ_VIEWER_SEND send{LMCMD_VIEWER_SEND, static_cast<uint32_t>(Number()), Number()};
         item.bytes = Bytes(send);
+        item.expect.handled = m_viewerSends++ < kViewerQueueLimit ? 1 : 0;
         break;
     }
     default: item.bytes = Bytes(LMREQUEST{LMCMD_NOP}); item.expect.zeroPayload = true; break;

@@ -42,6 +42,7 @@ private:
     FuzzItem Malformed(uint32_t id);
 
     std::mt19937 m_rng;
+    int64_t m_viewerSends = 0;  // viewer commands made so far (none is ever delivered)
 };
 
 // Fills a text slot of N units with `text` and no terminator when the text

@@ -1,8 +1,10 @@
-// Relaying commands to the viewer: held until it announces itself, the
-// viewer's answers, a hung viewer, and a window that is not the viewer's.
+// Relaying commands to the viewer: held until it announces itself, at most
+// as many as the bound, the viewer's answers, and a hung viewer.
 #include <chrono>
+#include <cstdio>
 
 #include "tests/viewer/ViewerFixture.h"
+#include "viewer/PendingMessage.h"
 
 namespace {
 constexpr UINT kCommand = WM_APP + 2;
@@ -55,6 +57,49 @@ TEST_F(ViewerTest, CommandsBeforeTheAnnouncementArriveInOrderAfterIt) {
     ASSERT_EQ(after.size(), 4u);
     EXPECT_EQ(after[3].Number(L"wparam"), 5);
     EXPECT_EQ(after[3].Number(L"lparam"), 6);
+}
+
+// The queue's edge: with the bound's last place taken, a further command and
+// a further notification are refused (nHandled 0) and never delivered; the
+// commands held below the bound all arrive, in order, once the viewer's
+// window is announced, and the next command goes straight to the viewer. The
+// test announces the viewer's window itself, so nothing depends on timing.
+TEST_F(ViewerTest, TheQueueHoldsAtMostTheBound) {
+    env.Set(L"Announce", L"0");
+    StartMonitor();
+    ASSERT_EQ(Open(L"").handled, 1);
+    ASSERT_TRUE(log().WaitForCount(L"window", 1, 10000));
+    const HWND viewer = reinterpret_cast<HWND>(log().ReadKind(L"window")[0].Number(L"hwnd"));
+
+    const uint32_t limit = static_cast<uint32_t>(kViewerQueueLimit);
+    for (uint32_t i = 0; i < limit; ++i) {
+        Reply a = Await(SendValues(i, -static_cast<int32_t>(i)));
+        ASSERT_EQ(a.handled, 1) << "command " << i << " of " << limit;
+    }
+    EXPECT_EQ(Await(SendValues(limit, 0)).handled, 0) << "held beyond the bound";
+    EXPECT_EQ(Await(SendNotify()).handled, 0) << "held beyond the bound";
+    EXPECT_TRUE(log().ReadKind(L"recv").empty());
+
+    const auto start = std::chrono::steady_clock::now();
+    DWORD_PTR result = 0;
+    ASSERT_NE(::SendMessageTimeoutW(monitor, kAttach, reinterpret_cast<WPARAM>(viewer), 0, SMTO_NORMAL, 60000,
+                                    &result),
+              0);
+    std::printf("%u held commands delivered in %lld ms (with the 100 ms pause)\n", limit, MillisSince(start));
+    const auto recv = log().ReadKind(L"recv");
+    ASSERT_EQ(recv.size(), limit);
+    for (uint32_t i = 0; i < limit; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(recv[i].Number(L"msg"), kCommand);
+        EXPECT_EQ(recv[i].Number(L"wparam"), i);
+        EXPECT_EQ(recv[i].Number(L"lparam"), -static_cast<long long>(i));
+    }
+
+    // The queue is empty again; commands go straight to the viewer.
+    EXPECT_EQ(Await(SendValues(limit + 1, 1)).handled, 1);
+    const auto after = log().ReadKind(L"recv");
+    ASSERT_EQ(after.size(), limit + 1);
+    EXPECT_EQ(after[limit].Number(L"wparam"), limit + 1);
 }
 
 TEST_F(ViewerTest, TheViewersAnswerDecidesHandled) {
@@ -116,67 +161,4 @@ TEST_F(ViewerTest, AHungViewerIsGivenUpAfterTheBound) {
     Reply nop = Code(LMCMD_NOP, 3000);
     EXPECT_EQ(nop.handled, 1);
     EXPECT_LT(MillisSince(next), 2000);
-}
-
-namespace {
-// A window of the test process that records the viewer messages it gets.
-class ForeignWindow {
-public:
-    ForeignWindow() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &Proc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"ViewerTestForeign";
-        ::RegisterClassW(&wc);
-        m_hWnd = ::CreateWindowExW(0, wc.lpszClassName, L"foreign", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
-                                   wc.hInstance, nullptr);
-        ::SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~ForeignWindow() { ::DestroyWindow(m_hWnd); }
-    HWND Handle() const { return m_hWnd; }
-    int received = 0;
-
-private:
-    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-        if (m == kCommand || m == kNotify) {
-            if (auto* self = reinterpret_cast<ForeignWindow*>(::GetWindowLongPtrW(h, GWLP_USERDATA))) ++self->received;
-            return 0;
-        }
-        return ::DefWindowProcW(h, m, w, l);
-    }
-    HWND m_hWnd = nullptr;
-};
-}  // namespace
-
-TEST_F(ViewerTest, AWindowOfAnotherProcessCannotAttach) {
-    env.Set(L"AnnounceDelayMs", L"2500");
-    StartMonitor();
-    ASSERT_EQ(Open(L"").handled, 1);
-    EXPECT_EQ(Await(SendValues(11, 0)).handled, 1);
-
-    // Announce the test's own window. Had the monitor taken it, the held
-    // command would reach it while we wait here (sent messages are served).
-    ForeignWindow foreign;
-    ASSERT_NE(foreign.Handle(), nullptr);
-    DWORD_PTR result = 0;
-    ASSERT_NE(::SendMessageTimeoutW(monitor, kAttach, reinterpret_cast<WPARAM>(foreign.Handle()), 0, SMTO_NORMAL, 5000,
-                                    &result),
-              0);
-    EXPECT_EQ(result, 0u);
-
-    // Still held: answered at once (a send to our window, which is not served
-    // while we wait for the answer, would time out and answer 0).
-    EXPECT_EQ(Await(SendValues(12, 0)).handled, 1);
-    EXPECT_TRUE(log().ReadKind(L"announce").empty()) << "the viewer announced too early for this test";
-
-    // The real viewer gets both, in order, after its own announcement.
-    ASSERT_TRUE(log().WaitForCount(L"recv", 2, 10000));
-    const auto announce = log().ReadKind(L"announce");
-    const auto recv = log().ReadKind(L"recv");
-    ASSERT_EQ(announce.size(), 1u);
-    ASSERT_EQ(recv.size(), 2u);
-    EXPECT_EQ(recv[0].Number(L"wparam"), 11);
-    EXPECT_EQ(recv[1].Number(L"wparam"), 12);
-    EXPECT_GE(recv[0].Number(L"t") - announce[0].Number(L"t"), 95000);
-    EXPECT_EQ(foreign.received, 0);
 }

@@ -25,5 +25,8 @@ StandInArgs ParseStandInArgs(const std::wstring& commandLine) {
         }
         args.monitor = reinterpret_cast<HWND>(value);
     }
+    const std::wstring mark = kCopyMark;
+    args.copy = commandLine.size() >= mark.size() &&
+                commandLine.compare(commandLine.size() - mark.size(), mark.size(), mark) == 0;
     return args;
 }

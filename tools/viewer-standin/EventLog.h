@@ -2,6 +2,7 @@
 // appended and written through at once so a reader sees it immediately.
 //
 //   start pid=<n> cmdline=<the whole command line, as received>
+//   launch pid=<the copy's id; 0 when it could not be started>
 //   window hwnd=0x<16 hex>
 //   announce t=<us> target=0x<16 hex>
 //   announced ok=<0|1>

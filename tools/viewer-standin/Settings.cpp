@@ -80,5 +80,6 @@ StandInSettings LoadStandInSettings(const std::wstring& iniPath) {
     Number(iniPath, L"ExitAfterAnnounce", s.exitAfterAnnounce);
     Number(iniPath, L"ClosedOnExit", s.closedOnExit);
     OptionalNumber(iniPath, L"ExitAfterMs", s.exitAfterMs);
+    Number(iniPath, L"Launcher", s.launcher);
     return s;
 }

@@ -20,6 +20,11 @@
 //   ClosedOnExit         0: do not send WM_VIEWER_CLOSED when ending (default 1)
 //   ExitAfterMs          end unconditionally this long after start, even when
 //                        hung, without sending anything (default: never)
+//   Launcher             1: act as a launcher: start a copy of this program
+//                        (its own full path, the same command line with
+//                        kCopyMark added) and end at once, with no window and
+//                        sending nothing; the copy does all the rest
+//                        (default 0)
 #pragma once
 #include <windows.h>
 
@@ -38,6 +43,7 @@ struct StandInSettings {
     bool exitAfterAnnounce = false;
     bool closedOnExit = true;
     std::optional<DWORD> exitAfterMs;
+    bool launcher = false;
 };
 
 StandInSettings LoadStandInSettings(const std::wstring& iniPath);
