@@ -5,7 +5,7 @@
 bool IsMainThreadWindow(const CMainWnd& wnd, HWND hWnd) {
     // Not the window's handle: the main thread empties that when the window
     // is destroyed, while dialog threads may be asking.
-    const DWORD mainThread = wnd.MainThreadId();
+    const DWORD mainThread = wnd.m_nMainThreadId.load();
     return hWnd && mainThread != 0 && ::GetWindowThreadProcessId(hWnd, nullptr) == mainThread;
 }
 

@@ -38,8 +38,6 @@ public:
 
     // True when the published tape feed dialog's window is hWnd (any thread).
     bool IsTapeFeedDialog(HWND hWnd) const;
-    // The thread that created the window (0 before creation); any thread.
-    DWORD MainThreadId() const { return m_nMainThreadId.load(); }
 
     // Message handlers (main thread).
     int OnCreate(LPCREATESTRUCTW cs);
@@ -131,8 +129,10 @@ public:
     // WM_CREATE's entry in the message table; calls OnCreate.
     LRESULT OnCreateMessage(WPARAM wParam, LPARAM lParam);
 
-protected:
+    // The thread that created the window (OnCreate), read by dialog threads
+    // to tell the main thread's windows; atomic, as it is written while they may run.
     std::atomic<DWORD> m_nMainThreadId{0};
 
+protected:
     bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
