@@ -164,6 +164,19 @@ protected:
         return found;
     }
 
+    // The hand-off calls on `thread` once its hand-off is complete: the last
+    // one makes the window topmost; a later one would follow at once.
+    static std::string SettledPath(const handoff::Recorder& recorder, DWORD thread) {
+        PollFor(
+            [&] {
+                const std::string path = recorder.PathOf(thread);
+                return path.size() >= 7 && path.compare(path.size() - 7, 7, "topmost") == 0;
+            },
+            kUpMs);
+        ::Sleep(200);
+        return recorder.PathOf(thread);
+    }
+
     HINSTANCE m_module = nullptr;
     std::unique_ptr<ResourceScope> m_scope;
 };
@@ -188,7 +201,7 @@ TEST_P(HandOffPath, TakesTheWayItsDialogCallsFor) {
         ASSERT_NE(main.wnd.m_pDlgThread, nullptr);
         dlg = SettledWindowOf(main.wnd.m_pDlgThread->GetThreadId());
         ASSERT_NE(dlg, nullptr);
-        EXPECT_EQ(recorder.PathOf(main.wnd.m_pDlgThread->GetThreadId()), c.expected);
+        EXPECT_EQ(SettledPath(recorder, main.wnd.m_pDlgThread->GetThreadId()), c.expected);
         auto close = open;
         close.nClose = 1;
         main.wnd.DoTapeFeedRequest(close, resp);
@@ -201,7 +214,7 @@ TEST_P(HandOffPath, TakesTheWayItsDialogCallsFor) {
         ASSERT_NE(main.wnd.m_pDlgThread, nullptr);
         dlg = SettledWindowOf(main.wnd.m_pDlgThread->GetThreadId());
         ASSERT_NE(dlg, nullptr);
-        EXPECT_EQ(recorder.PathOf(main.wnd.m_pDlgThread->GetThreadId()), c.expected);
+        EXPECT_EQ(SettledPath(recorder, main.wnd.m_pDlgThread->GetThreadId()), c.expected);
         main.wnd.m_pPrintingDlg.End();
         break;
     }
@@ -212,7 +225,7 @@ TEST_P(HandOffPath, TakesTheWayItsDialogCallsFor) {
         const DWORD thread = ::GetWindowThreadProcessId(check, nullptr);
         dlg = SettledWindowOf(thread);
         EXPECT_EQ(dlg, check);
-        EXPECT_EQ(recorder.PathOf(thread), c.expected);
+        EXPECT_EQ(SettledPath(recorder, thread), c.expected);
         EXPECT_TRUE(uiauto::IsTopmost(check));
         ::PostMessageW(check, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         EXPECT_TRUE(request.Wait(kUpMs));

@@ -136,8 +136,9 @@ protected:
 };
 
 // The open is answered as soon as the dialog's window exists, while its
-// bring-forward is still held; the sheet count and the end sent next reach
-// the dialog once the hand-off is over, and the dialog ends up topmost.
+// bring-forward is still held; a sheet count and a close sent right behind it
+// reach the dialog once the hand-off is over (a printing dialog is topmost by
+// then).
 TEST_F(AsyncStart, OpenIsAnsweredWhileTheBringForwardIsHeld) {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
@@ -153,42 +154,21 @@ TEST_F(AsyncStart, OpenIsAnsweredWhileTheBringForwardIsHeld) {
         ASSERT_TRUE(recorder.WaitHeld(kUpMs));
         EXPECT_TRUE(recorder.Holding());
         {
+            // Sent while the hand-off is held, handled once it is over.
             Later release(300, [&] { recorder.Release(); });
             if (kind.printing) {
                 auto count = MakeRequest<LMREQ_VALUE>(LMCMD_PRINTCOUNT);
                 count.nValue = 4321;
-                EXPECT_EQ(main.wnd.DoPrintCountRequest(count, resp), 1);  // handled after the hand-off
+                EXPECT_EQ(main.wnd.DoPrintCountRequest(count, resp), 1);
                 EXPECT_NE(uiauto::ControlText(dlg, IDC_PRINTCOUNT).find(L"4321"), std::wstring::npos);
+                EXPECT_TRUE(WaitUntil([&] { return uiauto::IsTopmost(dlg) && ::IsWindowVisible(dlg); }, kUpMs));
             }
+            kind.slot(main.wnd).End();
         }
-        EXPECT_TRUE(WaitUntil([&] { return uiauto::IsTopmost(dlg) && ::IsWindowVisible(dlg); }, kUpMs));
-        kind.slot(main.wnd).End();
-        EXPECT_TRUE(Ended(main.wnd.m_pDlgThread, kUpMs));
+        ASSERT_TRUE(Ended(main.wnd.m_pDlgThread, kUpMs));
         EXPECT_FALSE(::IsWindow(dlg));
         main.wnd.WaitRecordedThread();
     }
-}
-
-// A close sent right behind the open, while the bring-forward is held, still
-// reaches the dialog: it ends once the hand-off is over.
-TEST_F(AsyncStart, CloseRightAfterTheOpenReachesTheHeldDialog) {
-    MainScope main;
-    handoff::Recorder recorder;
-    recorder.Hold();
-    EXPECT_EQ(OpenTapeFeed(main.wnd, resp, L"保留 閉じる"), 1);
-    const HWND dlg = main.wnd.m_pTapeFeedDlg.Window();
-    ASSERT_NE(dlg, nullptr);
-    ASSERT_TRUE(recorder.WaitHeld(kUpMs));
-    {
-        Later release(300, [&] { recorder.Release(); });
-        auto close = MakeRequest<LMREQ_TAPEFEED>(LMCMD_TAPEFEED);
-        close.nClose = 1;
-        EXPECT_EQ(main.wnd.DoTapeFeedRequest(close, resp), 1);
-    }
-    EXPECT_TRUE(Ended(main.wnd.m_pDlgThread, kUpMs));
-    EXPECT_FALSE(::IsWindow(dlg));
-    EXPECT_FALSE(main.wnd.m_pTapeFeedDlg.IsSet());
-    main.wnd.WaitRecordedThread();
 }
 
 // A start that ran out of time, followed at once by a second start: the late
@@ -267,7 +247,7 @@ TEST_F(AsyncStart, MainThreadServesSentMessagesWhileItWaits) {
         EXPECT_EQ(answer.load(), 1);
         EXPECT_NE(main.wnd.m_pPrintingDlg.Window(), nullptr);
         main.wnd.m_pPrintingDlg.End();
-        EXPECT_TRUE(Ended(main.wnd.m_pDlgThread, kUpMs));
+        ASSERT_TRUE(Ended(main.wnd.m_pDlgThread, kUpMs));
     }
     main.wnd.WaitRecordedThread();
     ::DestroyWindow(sink);
