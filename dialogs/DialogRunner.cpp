@@ -1,13 +1,45 @@
-// Starting dialog threads and waiting for them (main thread only).
+// Starting dialog threads and waiting for them (main thread only); the
+// handshake of an asynchronous start is described in DialogRunner.h.
+#include "dialogs/DialogRunner.h"
+
+#include <algorithm>
+
 #include "mainwnd/MainWnd.h"
 
-namespace {
-// How long the main thread waits for a new asynchronous dialog thread to take
-// its inputs, publish its dialog and initialise it. Nothing in that time waits
-// for the main thread, so this bound only guards against a thread that is
-// never scheduled; the dialog's end is not lost even then.
-constexpr DWORD kPublishWaitMs = 5000;
-}  // namespace
+CHandle CStartSignals::Register(DWORD threadId) {
+    CHandle signal(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (signal) {
+        std::lock_guard lock(m_lock);
+        m_signals[threadId] = signal.Get();
+    }
+    return signal;
+}
+
+void CStartSignals::Unregister(DWORD threadId) {
+    std::lock_guard lock(m_lock);
+    m_signals.erase(threadId);
+}
+
+void CStartSignals::Signal() {
+    std::lock_guard lock(m_lock);
+    const auto it = m_signals.find(::GetCurrentThreadId());
+    if (it == m_signals.end()) return;
+    ::SetEvent(it->second);
+    m_signals.erase(it);
+}
+
+DWORD WaitServingSentMessages(const HANDLE* handles, DWORD count, DWORD timeoutMs) {
+    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+    for (;;) {
+        const ULONGLONG now = ::GetTickCount64();
+        const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+        const DWORD r = ::MsgWaitForMultipleObjectsEx(count, handles, left, QS_SENDMESSAGE, 0);
+        if (r != WAIT_OBJECT_0 + count) return r;
+        // Only sent messages are handled here; nothing is taken off the queue.
+        MSG msg;
+        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
 
 bool CMainWnd::RunSyncDialog(UINT (*proc)(LPVOID)) {
     std::unique_ptr<CWinThread> thread = AfxBeginThread(proc, this);
@@ -17,14 +49,25 @@ bool CMainWnd::RunSyncDialog(UINT (*proc)(LPVOID)) {
 }
 
 bool CMainWnd::StartAsyncDialog(UINT (*proc)(LPVOID)) {
-    ::ResetEvent(m_evDialogPublished.Get());
-    std::unique_ptr<CWinThread> thread = AfxBeginThread(proc, this);
+    // Suspended until its signal is registered: the thread may set it at once.
+    std::unique_ptr<CWinThread> thread = AfxBeginThread(proc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     if (!thread) return false;
-    // Once the dialog is published and initialised, a later request can end it
-    // or update it, and the inputs it read can be rewritten.
-    const HANDLE handles[] = {m_evDialogPublished.Get(), thread->GetHandle()};
-    ::WaitForMultipleObjects(2, handles, FALSE, kPublishWaitMs);
-    m_pDlgThread = std::move(thread);  // the earlier thread is not waited for
+    const DWORD id = thread->GetThreadId();
+    const CHandle published = m_startSignals.Register(id);
+    thread->ResumeThread();
+    if (published) {
+        const HANDLE handles[] = {published.Get(), thread->GetHandle()};
+        WaitServingSentMessages(handles, 2, kPublishWaitMs);
+    } else {
+        const HANDLE handles[] = {thread->GetHandle()};
+        WaitServingSentMessages(handles, 1, kPublishWaitMs);
+    }
+    m_startSignals.Unregister(id);
+    // The earlier thread is not waited for here; it is kept so that the main
+    // window can end it before it goes (EndDialogThreads).
+    std::erase_if(m_arrUnwaitedThreads, [](const auto& t) { return t->Wait(0) == WAIT_OBJECT_0; });
+    if (m_pDlgThread) m_arrUnwaitedThreads.push_back(std::move(m_pDlgThread));
+    m_pDlgThread = std::move(thread);
     return true;
 }
 
@@ -32,4 +75,24 @@ void CMainWnd::WaitRecordedThread() {
     if (!m_pDlgThread) return;
     m_pDlgThread->Wait(INFINITE);
     m_pDlgThread.reset();
+}
+
+bool CMainWnd::EndDialogThreads(DWORD timeoutMs) {
+    // Every progress dialog still up, also one a later open replaced in its
+    // slot, is told to end; one that is not up yet ends as it comes up.
+    m_pTapeFeedDlg.Close();
+    m_pPrintingDlg.Close();
+    m_pDakokuPrintDlg.Close();
+    if (m_pDlgThread) {
+        m_arrUnwaitedThreads.push_back(std::move(m_pDlgThread));
+    }
+    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+    while (!m_arrUnwaitedThreads.empty()) {
+        const ULONGLONG now = ::GetTickCount64();
+        const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+        const HANDLE handles[] = {m_arrUnwaitedThreads.back()->GetHandle()};
+        if (WaitServingSentMessages(handles, 1, left) != WAIT_OBJECT_0) return false;
+        m_arrUnwaitedThreads.pop_back();
+    }
+    return true;
 }

@@ -4,6 +4,8 @@
 
 void CDialogSlot::Publish(CDialog* dialog, std::atomic<bool>* endFlag) {
     std::lock_guard lock(m_lock);
+    if (m_bClosed) endFlag->store(true);
+    if (m_pDialog) m_arrReplaced.push_back({m_pDialog, m_pEndFlag, m_hWnd});
     m_pDialog = dialog;
     m_pEndFlag = endFlag;
     m_hWnd = nullptr;
@@ -12,11 +14,14 @@ void CDialogSlot::Publish(CDialog* dialog, std::atomic<bool>* endFlag) {
 bool CDialogSlot::WindowUp(CDialog* dialog, HWND hWnd, std::atomic<bool>* endFlag) {
     std::lock_guard lock(m_lock);
     if (m_pDialog == dialog) m_hWnd = hWnd;
+    for (Entry& e : m_arrReplaced)
+        if (e.dialog == dialog) e.hWnd = hWnd;
     return endFlag->load();
 }
 
 void CDialogSlot::Withdraw(CDialog* dialog) {
     std::lock_guard lock(m_lock);
+    std::erase_if(m_arrReplaced, [dialog](const Entry& e) { return e.dialog == dialog; });
     if (m_pDialog != dialog) return;
     m_pDialog = nullptr;
     m_pEndFlag = nullptr;
@@ -37,6 +42,23 @@ void CDialogSlot::End() {
         m_hWnd = nullptr;
     }
     if (target) ::SendMessageW(target, WM_LM_ENDDIALOG, 0, 0);
+}
+
+void CDialogSlot::Close() {
+    std::vector<HWND> targets;
+    {
+        std::lock_guard lock(m_lock);
+        m_bClosed = true;
+        if (m_pDialog) m_arrReplaced.push_back({m_pDialog, m_pEndFlag, m_hWnd});
+        m_pDialog = nullptr;
+        m_pEndFlag = nullptr;
+        m_hWnd = nullptr;
+        for (const Entry& e : m_arrReplaced) {
+            e.endFlag->store(true);
+            if (e.hWnd) targets.push_back(e.hWnd);
+        }
+    }
+    for (HWND target : targets) ::PostMessageW(target, WM_LM_ENDDIALOG, 0, 0);
 }
 
 bool CDialogSlot::Send(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

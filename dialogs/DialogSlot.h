@@ -11,18 +11,25 @@
 // reference if it is still its own, so the main thread never sees a dead dialog.
 // The dialog object stays alive while the slot refers to it, because its thread
 // withdraws it (under the lock) before destroying it.
+//
+// A dialog replaced by a later one (two opens in a row) is no longer the
+// slot's dialog: requests neither reach nor end it. The slot still keeps it
+// among the replaced ones until its thread withdraws it, so that Close(), when
+// the main window goes, can end it too and no dialog thread outlives the
+// window object it refers to.
 #pragma once
 #include <windows.h>
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 class CDialog;
 
 class CDialogSlot {
 public:
     // Dialog thread: publish `dialog` (replacing any earlier one). `endFlag` is
-    // the dialog's own end-requested flag.
+    // the dialog's own end-requested flag; after Close() it is raised at once.
     void Publish(CDialog* dialog, std::atomic<bool>* endFlag);
     // Dialog thread, once its window exists: records the window and returns true
     // when the main thread already asked this dialog to end.
@@ -33,6 +40,11 @@ public:
     // Main thread: ends the published dialog (sends WM_LM_ENDDIALOG once its window
     // exists, else marks it so it ends itself) and empties the slot. No-op when empty.
     void End();
+    // Main thread, when the main window goes: ends the published dialog and
+    // every replaced one still running (posted, so no dialog thread can hold
+    // the main thread up), and ends every dialog published from now on as it
+    // comes up.
+    void Close();
     // Main thread: sends a message to the published dialog's window; false when
     // no dialog is published or its window does not exist yet. `result` gets the answer.
     bool Send(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
@@ -50,8 +62,16 @@ public:
     HWND Window() const;  // the published dialog's window, or null
 
 private:
+    struct Entry {
+        CDialog* dialog;
+        std::atomic<bool>* endFlag;
+        HWND hWnd;
+    };
+
     mutable std::mutex m_lock;
     CDialog* m_pDialog = nullptr;
     std::atomic<bool>* m_pEndFlag = nullptr;
     HWND m_hWnd = nullptr;
+    std::vector<Entry> m_arrReplaced;  // replaced dialogs whose threads have not withdrawn them
+    bool m_bClosed = false;
 };

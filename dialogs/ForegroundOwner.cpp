@@ -3,8 +3,9 @@
 #include "mainwnd/MainWnd.h"
 
 bool IsMainThreadWindow(const CMainWnd& wnd, HWND hWnd) {
-    // The main window's handle does not change while dialog threads run.
-    const DWORD mainThread = ::GetWindowThreadProcessId(wnd.m_hWnd, nullptr);
+    // Not the window's handle: the main thread empties that when the window
+    // is destroyed, while dialog threads may be asking.
+    const DWORD mainThread = wnd.m_nMainThreadId.load();
     return hWnd && mainThread != 0 && ::GetWindowThreadProcessId(hWnd, nullptr) == mainThread;
 }
 

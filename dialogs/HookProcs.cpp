@@ -6,8 +6,15 @@
 // caption in its initialisation, then sends itself WM_LM_DIALOGSHOWN; the hook
 // sees that message before the dialog does, with the caption already in place.
 // A message box has its caption from creation on, so WM_INITDIALOG suffices.
+//
+// On the thread of an asynchronous (progress) dialog the hook waits for
+// WM_LM_DIALOGSHOWN even when the caption matches at WM_INITDIALOG already (an
+// empty title): the main thread's wait for that dialog ends once the window
+// is published, in its initialisation, and a hand-off at WM_INITDIALOG would
+// come before that. The dialog is brought forward once, right after.
+// How the window is brought forward: ForegroundHandOff.h.
 #include "app/LabelMonitorApp.h"
-#include "dialogs/ForegroundOwner.h"
+#include "dialogs/ForegroundHandOff.h"
 #include "dialogs/HookSwap.h"
 #include "link/RequestCodes.h"
 #include "mainwnd/MainWnd.h"
@@ -31,28 +38,6 @@ bool HasCurrentTitle(HWND hWnd, const CMainWnd** mainWnd) {
     return true;
 }
 
-void MakeTopmost(HWND hWnd) {
-    ::SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
-}
-
-// The foreground may belong to another process: joining the input of the
-// foreground window's thread lets this thread take the foreground from it.
-// No result is looked at; with no foreground window both attachments fail
-// without effect. A window of the main thread in front is taken over without
-// joining its input (see ForegroundOwner.h).
-void TakeForeground(HWND hWnd, const CMainWnd& wnd) {
-    const HWND foreground = ::GetForegroundWindow();
-    if (IsMainThreadWindow(wnd, foreground)) {
-        ::SetForegroundWindow(hWnd);
-        return;
-    }
-    const DWORD foregroundThread = ::GetWindowThreadProcessId(foreground, nullptr);
-    const DWORD self = ::GetCurrentThreadId();
-    ::AttachThreadInput(self, foregroundThread, TRUE);
-    ::SetForegroundWindow(hWnd);
-    ::AttachThreadInput(self, foregroundThread, FALSE);
-}
-
 LRESULT PassOn(int code, WPARAM wParam, LPARAM lParam) {
     return ::CallNextHookEx(ZIVAVEvu.m_hHook.load(), code, wParam, lParam);
 }
@@ -63,13 +48,14 @@ LRESULT CALLBACK DialogHookProc(int code, WPARAM wParam, LPARAM lParam) {
     try {
         const auto* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
         const CMainWnd* wnd = nullptr;
-        if (code >= 0 && msg && (msg->message == WM_INITDIALOG || msg->message == WM_LM_DIALOGSHOWN) &&
-            HasCurrentTitle(msg->hwnd, &wnd)) {
-            if (wnd->IsTapeFeedDialog(msg->hwnd))
-                ::SetForegroundWindow(msg->hwnd);
-            else
-                TakeForeground(msg->hwnd, *wnd);
-            MakeTopmost(msg->hwnd);
+        const DialogThreadKind kind = CurrentDialogThreadKind();
+        const bool watched = msg && (msg->message == WM_LM_DIALOGSHOWN ||
+                                     (msg->message == WM_INITDIALOG && kind == DialogThreadKind::Other));
+        if (code >= 0 && watched && HasCurrentTitle(msg->hwnd, &wnd)) {
+            // The tape feed dialog is known by its thread; the published
+            // window is asked too, for a hook run outside the thread bodies.
+            const bool plain = kind == DialogThreadKind::TapeFeed || wnd->IsTapeFeedDialog(msg->hwnd);
+            BringForward(msg->hwnd, *wnd, plain);
         }
     } catch (...) {
         // Nothing escapes into the system; the message goes on unchanged.
@@ -81,10 +67,8 @@ LRESULT CALLBACK MsgBoxHookProc(int code, WPARAM wParam, LPARAM lParam) {
     try {
         const auto* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
         const CMainWnd* wnd = nullptr;
-        if (code >= 0 && msg && msg->message == WM_INITDIALOG && HasCurrentTitle(msg->hwnd, &wnd)) {
-            ::SetForegroundWindow(msg->hwnd);
-            MakeTopmost(msg->hwnd);
-        }
+        if (code >= 0 && msg && msg->message == WM_INITDIALOG && HasCurrentTitle(msg->hwnd, &wnd))
+            BringForward(msg->hwnd, *wnd, true);
     } catch (...) {
         // Nothing escapes into the system; the message goes on unchanged.
     }

@@ -15,13 +15,16 @@
 namespace {
 // The hook the current thread installed and has not removed yet.
 thread_local HHOOK t_ownHook = nullptr;
+// The kind of dialog the current thread runs.
+thread_local DialogThreadKind t_kind = DialogThreadKind::Other;
 
 void Unhook(HHOOK hook) {
     if (hook) ::UnhookWindowsHookEx(hook);
 }
 }  // namespace
 
-void HookPrologue(HOOKPROC proc) {
+void HookPrologue(HOOKPROC proc, DialogThreadKind kind) {
+    t_kind = kind;
     Unhook(ZIVAVEvu.m_hHook.exchange(nullptr));
     const HHOOK mine = ::SetWindowsHookExW(WH_CALLWNDPROC, proc, nullptr, ::GetCurrentThreadId());
     t_ownHook = mine;
@@ -35,3 +38,5 @@ void HookEpilogue() {
     t_ownHook = nullptr;
     if (mine && ZIVAVEvu.m_hHook.compare_exchange_strong(mine, nullptr)) Unhook(mine);
 }
+
+DialogThreadKind CurrentDialogThreadKind() { return t_kind; }

@@ -33,11 +33,19 @@ BOOL CPrinting::OnInitDialog() {
     SetWindowText(m_strTitle.c_str());
     SetDlgItemText(IDC_PRINTSTATE, LoadResString(IDS_PRINTING).c_str());
     SetDlgItemText(IDC_PRINTCOUNT, FormatResString(IDS_PRINTCOUNT, m_nPrintCount).c_str());
+    // Set up for the requests that may follow before the main thread learns
+    // of the window: an enable value arriving during the bring-forward below
+    // is then not undone by this initialisation.
+    m_btnCancel.EnableWindow(FALSE);  // until the printer side enables it
+    EnableSystemClose(FALSE);
     // The window now exists for the main thread. An end it asked for earlier
     // is carried out here; such a dialog is never shown.
-    if (m_slotLink.WindowUp(this, m_hWnd)) {
+    const bool endAsked = m_slotLink.WindowUp(this, m_hWnd);
+    // The main thread goes on before the dialog is brought forward, which may
+    // have to wait on another program.
+    m_slotLink.Ready();
+    if (endAsked) {
         EndDialog(IDOK);
-        m_slotLink.Ready();
         return TRUE;
     }
     // For the foreground hook, which recognises the dialog by its caption.
@@ -48,9 +56,6 @@ BOOL CPrinting::OnInitDialog() {
     // server calls per sent message under Wine). Removing it is idempotent:
     // the thread's own end finds nothing left to remove.
     HookEpilogue();
-    m_btnCancel.EnableWindow(FALSE);  // until the printer side enables it
-    EnableSystemClose(FALSE);
-    m_slotLink.Ready();
     return TRUE;
 }
 

@@ -23,14 +23,16 @@ BOOL CProgressNotice::OnInitDialog() {
     SetWindowText(m_strTitle.c_str());
     // The window now exists for the main thread. An end it asked for earlier
     // is carried out here; such a dialog is never shown.
-    if (m_slotLink.WindowUp(this, m_hWnd)) {
+    const bool endAsked = m_slotLink.WindowUp(this, m_hWnd);
+    // The main thread goes on before the dialog is brought forward, which may
+    // have to wait on another program.
+    m_slotLink.Ready();
+    if (endAsked) {
         EndDialog(IDOK);
-        m_slotLink.Ready();
         return TRUE;
     }
     // For the foreground hook, which recognises the dialog by its caption.
     SendMessage(WM_LM_DIALOGSHOWN);
-    m_slotLink.Ready();
     return TRUE;
 }
 

@@ -2,14 +2,16 @@
 //
 // How it works (asynchronous bodies): the main thread waits in
 // StartAsyncDialog until the body has read its inputs from the main window,
-// published its dialog and the dialog has been initialised, or the body has
-// ended. Only then may the next request rewrite those inputs or talk to the
-// dialog. The body runs the dialog; when the modal
+// published its dialog and the dialog's window exists, or the body has ended
+// (DialogRunner.h). Only then may the next request rewrite those inputs or
+// talk to the dialog. The body runs the dialog; when the modal
 // loop returns, whether the main thread ended it or it could not be created
 // at all (a missing template), the body withdraws its reference, so the main
 // thread never talks to a dialog that is gone. The hook is removed after the
 // last modal loop; the dialog object goes last.
 #include "dialogs/ProgressThreads.h"
+
+#include <atomic>
 
 #include "dialogs/DakokuPrint.h"
 #include "dialogs/HookSwap.h"
@@ -21,11 +23,17 @@
 
 namespace {
 
+std::atomic<void (*)(AsyncDialogStep)> g_stepHook{nullptr};
+
+void Step(AsyncDialogStep step) {
+    if (auto hook = g_stepHook.load()) hook(step);
+}
+
 // The hook of the current dialog thread: swapped in on construction, removed
 // by End() or, on an early way out, by the destructor; removed once.
 class CHookScope {
 public:
-    CHookScope() { HookPrologue(DialogHookProc); }
+    explicit CHookScope(DialogThreadKind kind = DialogThreadKind::Other) { HookPrologue(DialogHookProc, kind); }
     ~CHookScope() { End(); }
     CHookScope(const CHookScope&) = delete;
     CHookScope& operator=(const CHookScope&) = delete;
@@ -44,7 +52,7 @@ private:
 // main thread let go) however the run ends.
 template <class Dialog>
 void RunPublished(Dialog& dlg, CDialogSlot& slot, CMainWnd& wnd) {
-    dlg.m_slotLink.Publish(&dlg, slot, wnd.m_evDialogPublished.Get());
+    dlg.m_slotLink.Publish(&dlg, slot, &wnd.m_startSignals);
     struct Withdraw {
         Dialog& dlg;
         ~Withdraw() { dlg.m_slotLink.Withdraw(&dlg); }
@@ -54,10 +62,14 @@ void RunPublished(Dialog& dlg, CDialogSlot& slot, CMainWnd& wnd) {
 
 }  // namespace
 
+void SetAsyncDialogStepHook(void (*step)(AsyncDialogStep)) { g_stepHook.store(step); }
+
 UINT TapeFeedThreadProc(LPVOID pMainWnd) {
+    Step(AsyncDialogStep::Started);
     try {
         CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
-        CHookScope hook;
+        // Known as the tape feed dialog's thread before its hook sees anything.
+        CHookScope hook(DialogThreadKind::TapeFeed);
         const UINT templateId = wnd.m_nFeedMode == 1 ? IDD_TAPEFEED_CUT : IDD_TAPEFEED;
         CTapeFeed dlg(wnd.m_strTitle.Get(), templateId, nullptr);
         RunPublished(dlg, wnd.m_pTapeFeedDlg, wnd);
@@ -66,13 +78,15 @@ UINT TapeFeedThreadProc(LPVOID pMainWnd) {
         // Nothing escapes the thread; the scopes above have withdrawn the
         // dialog and removed the hook.
     }
+    Step(AsyncDialogStep::Ending);
     return 0;
 }
 
 UINT PrintingThreadProc(LPVOID pMainWnd) {
+    Step(AsyncDialogStep::Started);
     try {
         CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
-        CHookScope hook;
+        CHookScope hook(DialogThreadKind::Progress);
         const UINT templateId = wnd.m_bPrintingAlt != 0 ? IDD_PRINTING2 : IDD_PRINTING;
         CPrinting dlg(wnd.m_strTitle.Get(), wnd.m_nPrintCount, templateId, nullptr);
         RunPublished(dlg, wnd.m_pPrintingDlg, wnd);
@@ -80,19 +94,22 @@ UINT PrintingThreadProc(LPVOID pMainWnd) {
     } catch (...) {
         // As above.
     }
+    Step(AsyncDialogStep::Ending);
     return 0;
 }
 
 UINT DakokuPrintThreadProc(LPVOID pMainWnd) {
+    Step(AsyncDialogStep::Started);
     try {
         CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
-        CHookScope hook;
+        CHookScope hook(DialogThreadKind::Progress);
         CDakokuPrint dlg(wnd.m_strTitle.Get(), nullptr);
         RunPublished(dlg, wnd.m_pDakokuPrintDlg, wnd);
         hook.End();
     } catch (...) {
         // As above.
     }
+    Step(AsyncDialogStep::Ending);
     return 0;
 }
 

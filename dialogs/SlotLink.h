@@ -1,7 +1,7 @@
 // A progress dialog's side of the CDialogSlot it is published in: the flag the
 // main thread raises to end the dialog, the slot to tell once the window
-// exists, and the event that lets the waiting main thread go on once the
-// dialog is initialised (or its run is over). Every member is used on the
+// exists, and the start signal that lets the waiting main thread go on once
+// the window is published (or the run is over). Every member is used on the
 // dialog's own thread; only the flag is touched by the main thread (through
 // the slot, under its lock).
 #pragma once
@@ -9,26 +9,28 @@
 
 #include <atomic>
 
+#include "dialogs/DialogRunner.h"
 #include "dialogs/DialogSlot.h"
 
 class CDialog;
 
 class CSlotLink {
 public:
-    // Before the modal loop: publishes `dialog` in `slot`; `ready` is set by
-    // Ready() (null: nobody waits).
-    void Publish(CDialog* dialog, CDialogSlot& slot, HANDLE ready = nullptr) {
+    // Before the modal loop: publishes `dialog` in `slot`; Ready() sets this
+    // thread's signal in `signals` (null: nobody waits).
+    void Publish(CDialog* dialog, CDialogSlot& slot, CStartSignals* signals = nullptr) {
         m_pSlot = &slot;
-        m_hReady = ready;
+        m_pSignals = signals;
         slot.Publish(dialog, &m_bEndRequested);
     }
-    // At the end of OnInitDialog, and when the run is over: the main thread,
-    // waiting since it started this dialog, goes on. Requests it serves next
-    // (an enable value, a sheet count) then reach a dialog that is fully set
-    // up, instead of being dropped or undone by the initialisation.
+    // In OnInitDialog once the window is published and the dialog is set up
+    // for the requests that may follow, before it is brought forward; and
+    // when the run is over: the main thread, waiting since it started this
+    // dialog, goes on. An enable value or a sheet count it sends next is
+    // handled after the initialisation, never undone by it.
     void Ready() {
-        if (m_hReady) ::SetEvent(m_hReady);
-        m_hReady = nullptr;
+        if (m_pSignals) m_pSignals->Signal();
+        m_pSignals = nullptr;
     }
     // From OnInitDialog, once the caption is set: records the window in the
     // slot. True when the dialog has been asked to end already, so it must end
@@ -48,5 +50,5 @@ public:
 
 private:
     CDialogSlot* m_pSlot = nullptr;
-    HANDLE m_hReady = nullptr;  // not owned: the main window's event
+    CStartSignals* m_pSignals = nullptr;  // not owned: the main window's
 };

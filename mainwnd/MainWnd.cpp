@@ -16,21 +16,26 @@ const MessageEntry<CMainWnd> kMessages[] = {
 };
 }  // namespace
 
-CMainWnd::CMainWnd(const std::wstring& serverName)
-    : m_strServerName(serverName), m_evDialogPublished(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+CMainWnd::CMainWnd(const std::wstring& serverName) : m_strServerName(serverName) {
     m_hIcon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
     // Last: open the connection. A failure leaves 0, which registration refuses.
     m_hServer = RtouInitServerW(m_strServerName.c_str());
 }
 
 CMainWnd::~CMainWnd() {
+    // Normally done already (by the application, or by nothing left to end).
+    EndDialogThreads(kDialogThreadsEndMs);
+    Close();
+    // The base destructor destroys the window if it still exists.
+}
+
+void CMainWnd::Close() {
     if (m_hServer != 0) {
         RtouCloseServer(m_hServer);
         m_hServer = 0;
     }
     // The viewer's process handle is closed, the viewer itself runs on.
     m_hViewerProcess.Reset();
-    // The base destructor destroys the window if it still exists.
 }
 
 bool CMainWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
@@ -43,6 +48,8 @@ LRESULT CMainWnd::OnCreateMessage(WPARAM, LPARAM lParam) {
 }
 
 int CMainWnd::OnCreate(LPCREATESTRUCTW) {
+    // Dialog threads tell the main thread's windows by it (ForegroundOwner.h).
+    m_nMainThreadId.store(::GetCurrentThreadId());
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
     if (RtouSetWindowCallback(m_hServer, m_hWnd, WM_LM_REQUEST) != 1) {

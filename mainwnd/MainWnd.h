@@ -6,14 +6,23 @@
 // request's thread start and end order those accesses. The fields that
 // asynchronous dialog threads and hooks touch while the main thread goes on
 // are made safe by their types: the caption is a CSharedText, the dialog
-// references are CDialogSlots, and the inputs of an asynchronous dialog are
-// read before its thread publishes the dialog, which the main thread waits for.
+// references are CDialogSlots, the main thread's id is atomic, and the inputs
+// of an asynchronous dialog are read before its thread publishes the dialog,
+// which the main thread waits for.
+//
+// Lifetime: dialog threads refer to this object. Before it goes, every
+// asynchronous dialog still up is ended and its thread waited for, bounded
+// (EndDialogThreads); the application keeps the object alive when a thread
+// outlasts that bound.
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "dialogs/DialogRunner.h"
 #include "dialogs/DialogSlot.h"
 #include "framework/Array.h"
 #include "framework/Thread.h"
@@ -70,6 +79,14 @@ public:
     bool RunSyncDialog(UINT (*proc)(LPVOID));
     // Waits for the recorded asynchronous dialog thread, then forgets it.
     void WaitRecordedThread();
+    // Before the object goes: ends every asynchronous dialog still up (also
+    // those replaced by a later open, which no request waits for), and those
+    // that come up from now on, and waits up to timeoutMs for all the dialog
+    // threads started here. False when one of them still runs.
+    bool EndDialogThreads(DWORD timeoutMs);
+    // Closes the connection and the viewer's process handle (once); the
+    // destructor's own work, also done for an object kept alive at exit.
+    void Close();
     // The check dialogs' answer from m_nDlgResult and m_bNoDisplay, with the
     // computer and user names when the box was ticked.
     void FillCheckResult(LMRESPONSE& resp);
@@ -103,13 +120,19 @@ public:
     int m_nFeedMode = 0;
     int m_bPrintingAlt = 0;
 
-    // Set by an asynchronous dialog thread once it has read its inputs,
-    // published its dialog and initialised it (or its run is over); the main
-    // thread waits for it.
-    CHandle m_evDialogPublished;
+    // The signal of each asynchronous start, set by its thread once its
+    // dialog's window is published (or its run is over).
+    CStartSignals m_startSignals;
+    // Asynchronous dialog threads replaced in m_pDlgThread without a wait,
+    // kept until they end or EndDialogThreads has waited for them.
+    std::vector<std::unique_ptr<CWinThread>> m_arrUnwaitedThreads;
 
     // WM_CREATE's entry in the message table; calls OnCreate.
     LRESULT OnCreateMessage(WPARAM wParam, LPARAM lParam);
+
+    // The thread that created the window (OnCreate), read by dialog threads
+    // to tell the main thread's windows; atomic, as it is written while they may run.
+    std::atomic<DWORD> m_nMainThreadId{0};
 
 protected:
     bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

@@ -156,13 +156,11 @@ TEST_F(WithMonitorResources, NeverOwnedByAWindowOfTheWaitingMainThread) {
         LMRESPONSE resp;
         std::memset(&resp, 0, sizeof resp);
         Worker mainThread([&] {
-            // This thread plays the main thread: the hidden main window, and
-            // a visible window of the same thread in front.
-            const HWND main = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                                                nullptr);
+            // This thread plays the main thread (as if it had created the
+            // main window), with a visible window of its own in front.
+            scope.wnd.m_nMainThreadId = ::GetCurrentThreadId();
             const HWND box = ::CreateWindowExW(0, L"STATIC", L"前面", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 300,
                                                160, nullptr, nullptr, nullptr, nullptr);
-            scope.wnd.m_hWnd = main;
             ::SetForegroundWindow(box);
             PollFor(
                 [box] {
@@ -182,9 +180,7 @@ TEST_F(WithMonitorResources, NeverOwnedByAWindowOfTheWaitingMainThread) {
             } else {
                 ServeCheck(scope.wnd, code, caption, resp);
             }
-            scope.wnd.m_hWnd = nullptr;  // the object must not destroy it: it is this thread's
             ::DestroyWindow(box);
-            ::DestroyWindow(main);
         });
         ASSERT_EQ(::WaitForSingleObject(inFront.Get(), 5000), WAIT_OBJECT_0);
         ASSERT_EQ(::GetForegroundWindow(), front.load());

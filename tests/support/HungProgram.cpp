@@ -1,0 +1,56 @@
+#include "tests/support/HungProgram.h"
+
+namespace {
+constexpr DWORD kUpMs = 10000;
+
+struct FindData {
+    DWORD pid;
+    HWND found;
+};
+}  // namespace
+
+HungProgram::HungProgram() : m_name(L"lm-hung-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                    std::to_wstring(::GetTickCount64())) {
+    m_ready.Reset(::CreateEventW(nullptr, TRUE, FALSE, (m_name + L".ready").c_str()));
+    m_stall.Reset(::CreateEventW(nullptr, TRUE, FALSE, (m_name + L".stall").c_str()));
+    m_release.Reset(::CreateEventW(nullptr, TRUE, FALSE, (m_name + L".release").c_str()));
+    if (!m_ready || !m_stall || !m_release) return;
+    m_child = StartWithCommandLine(ModuleDir() + L"lm_hung_program.exe", m_name);
+    if (!m_child.process) return;
+    const HANDLE waits[] = {m_ready.Get(), m_child.process.Get()};
+    if (::WaitForMultipleObjects(2, waits, FALSE, kUpMs) != WAIT_OBJECT_0) return;
+    FindData data{m_child.pid, nullptr};
+    ::EnumWindows(
+        [](HWND hWnd, LPARAM p) {
+            auto* d = reinterpret_cast<FindData*>(p);
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(hWnd, &pid);
+            if (pid != d->pid || !::IsWindowVisible(hWnd)) return TRUE;
+            d->found = hWnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&data));
+    m_hWnd = data.found;
+}
+
+HungProgram::~HungProgram() {
+    Release();
+    if (m_hWnd) ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+    if (m_child.process) WaitExit(m_child, kUpMs);
+}
+
+bool HungProgram::Stall() {
+    if (!m_hWnd) return false;
+    ::ResetEvent(m_release.Get());
+    ::SetEvent(m_stall.Get());
+    for (int i = 0; i < 100; ++i) {
+        DWORD_PTR r = 0;
+        if (!::SendMessageTimeoutW(m_hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 50, &r)) return true;
+        ::Sleep(10);
+    }
+    return false;
+}
+
+void HungProgram::Release() {
+    if (m_release) ::SetEvent(m_release.Get());
+}
