@@ -38,9 +38,13 @@ public:
         m_hWnd = m_slot.Window();
         // The slot knows the window from the middle of its initialisation on.
         // In this process no hook acts, so the dialog thread takes this message
-        // only once its initialisation is over and its modal loop runs.
+        // only once its initialisation is over and its modal loop runs. The
+        // modal loop shows the window only when its queue first runs empty,
+        // which may come after this message: the tests that look for the
+        // window's staying up need it shown first.
         DWORD_PTR ignored = 0;
         if (m_hWnd) ::SendMessageTimeoutW(m_hWnd, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
+        if (m_hWnd) WaitUntil([this] { return ::IsWindowVisible(m_hWnd) != FALSE; }, 5000);
     }
     ~Running() {
         m_slot.End();
