@@ -203,13 +203,17 @@ TEST_F(EnglishPack, EveryStringHasTheConversionsOfItsJapaneseTwin) {
     const std::map<UINT, std::wstring> japanese = StringsOf(exe.Get());
     const std::map<UINT, std::wstring> english = StringsOf(pack.Get());
     ASSERT_FALSE(japanese.empty());
-    ASSERT_EQ(english.size(), japanese.size());
+    for (const auto& [id, text] : english) EXPECT_TRUE(japanese.count(id)) << "the pack has an extra string " << id;
     for (const auto& [id, text] : japanese) {
         SCOPED_TRACE("string " + std::to_string(id) + " \"" + Narrow(text) + "\"");
-        ASSERT_TRUE(english.count(id));
+        if (!english.count(id)) {
+            ADD_FAILURE() << "the pack lacks this string";
+            continue;
+        }
         EXPECT_EQ(Conversions(english.at(id)), Conversions(text)) << "English: " << Narrow(english.at(id));
     }
     // A program name is no word: the viewer is found under the same name.
+    ASSERT_TRUE(english.count(IDS_VIEWER_EXE) && japanese.count(IDS_VIEWER_EXE));
     EXPECT_EQ(english.at(IDS_VIEWER_EXE), japanese.at(IDS_VIEWER_EXE));
 }
 
