@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/ResourceModule.h"
 #include "res/resource.h"
 #include "tests/support/DialogTemplate.h"
 #include "tests/support/Process.h"
@@ -215,6 +216,39 @@ TEST_F(EnglishPack, EveryStringHasTheConversionsOfItsJapaneseTwin) {
     // A program name is no word: the viewer is found under the same name.
     ASSERT_TRUE(english.count(IDS_VIEWER_EXE) && japanese.count(IDS_VIEWER_EXE));
     EXPECT_EQ(english.at(IDS_VIEWER_EXE), japanese.at(IDS_VIEWER_EXE));
+}
+
+// Which desktops take the pack: the lookup's names for each pair of user and
+// system interface languages, tried beside the built executable.
+TEST_F(EnglishPack, IsFoundForEveryEnglishInterfaceLanguage) {
+    wchar_t abbreviation[16] = {};
+    ASSERT_GT(::GetLocaleInfoW(MAKELCID(0x0409, SORT_DEFAULT), LOCALE_SABBREVLANGNAME, abbreviation, 16), 0);
+    EXPECT_STREQ(abbreviation, L"ENU") << "the pack is named after US English's abbreviation";
+    const std::wstring exePath = ModuleDir() + L"LabelMonitor.exe";
+    const struct Case {
+        LANGID user, system;
+        bool english;
+    } cases[] = {
+        {0x0409, 0x0409, true},   // en-US
+        {0x0809, 0x0409, true},   // en-GB: "ENG" is not there, its primary language "ENU" is
+        {0x0809, 0x0411, true},   // en-GB on a Japanese system: the primary-language step
+        {0x0C09, 0x0411, true},   // en-AU
+        {0x1009, 0x0411, true},   // en-CA
+        {0x4009, 0x0411, true},   // en-IN
+        {0x0411, 0x0411, false},  // Japanese: no JPN or LOC library, the executable's own
+        {0x0407, 0x0411, false},  // German on a Japanese system
+        {0x0411, 0x0409, true},   // a Japanese user on an English system: the system's language
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "user 0x" << c.user << " system 0x" << c.system);
+        std::wstring path;
+        const HINSTANCE found = LoadLanguageResourceLibrary(exePath, LanguageLibraryCandidates(c.user, c.system), &path);
+        EXPECT_EQ(found != nullptr, c.english);
+        if (found) {
+            EXPECT_EQ(path.substr(path.find_last_of(L"\\/") + 1), L"LabelMonitorENU.dll");
+            ::FreeLibrary(found);
+        }
+    }
 }
 
 TEST(FormatConversions, AreReadAsWritten) {
