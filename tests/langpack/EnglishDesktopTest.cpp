@@ -52,7 +52,8 @@ protected:
     void SetUp() override {
         // Without an English desktop the pack is never looked for: the run
         // proves nothing.
-        ASSERT_EQ(::GetUserDefaultUILanguage(), 0x0409) << "run through tests/langpack/english-desktop.sh";
+        ASSERT_EQ(PRIMARYLANGID(::GetUserDefaultUILanguage()), LANG_ENGLISH)
+            << "run through tests/langpack/english-desktop.sh";
     }
 };
 
