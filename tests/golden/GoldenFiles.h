@@ -55,7 +55,7 @@ void RemoveFolder(const std::wstring& dir);
 // A folder for one run, removed when the test passed.
 class RunFolder {
 public:
-    RunFolder() : path_(MakeTempDir(L"golden")) {}
+    explicit RunFolder(const wchar_t* prefix = L"golden") : path_(MakeTempDir(prefix)) {}
     ~RunFolder() {
         if (!path_.empty() && !::testing::Test::HasFailure()) RemoveFolder(path_);
     }

@@ -74,7 +74,7 @@ TEST_F(EnglishDesktop, TapeWidthCheckIsEnglishWithThePackAndJapaneseWithout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        golden::RunFolder folder;
+        golden::RunFolder folder(L"langpack");
         ASSERT_FALSE(folder.path().empty());
         const std::wstring monitor = LayMonitor(folder.path(), c.withPack);
         ASSERT_FALSE(monitor.empty()) << "cannot copy the monitor";
@@ -112,7 +112,7 @@ TEST_F(EnglishDesktop, EveryEnglishDialogLooksAsInItsPicture) {
         L"1005-dakokucheck.png", L"1006-sumijicheck.png", L"1007-dakokuprint.png",  L"1008-printing2.png",
         L"1009-reprint.png",     L"msgbox.png",
     };
-    golden::RunFolder run;
+    golden::RunFolder run(L"langpack");
     ASSERT_FALSE(run.path().empty());
     const std::wstring monitor = LayMonitor(run.path(), true);
     ASSERT_FALSE(monitor.empty()) << "cannot copy the monitor";
