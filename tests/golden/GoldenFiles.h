@@ -46,7 +46,8 @@ std::wstring KeepMismatch(const std::wstring& name, const uiauto::Image& actual,
 // Compares the picture a run saved at actualPath with the committed one at
 // goldenPath within the tolerance above; prints what it measured and, on a
 // mismatch, adds a failure that names the folder where KeepMismatch left what
-// the dialog looks like now. name is the picture's file name.
+// the dialog looks like now. name names the picture in what it prints and in
+// golden-actual\.
 void ExpectLooksAsInPicture(const std::wstring& name, const std::wstring& goldenPath, const std::wstring& actualPath);
 
 // Deletes the files of a folder made by MakeTempDir, then the folder.
