@@ -9,9 +9,22 @@
 # the machines the monitor runs on. Wine rewrites the dialog-font substitutes
 # whenever the code page changes, so the prefix's registry settings are applied
 # under this same locale (bench.sh) and every program runs under it.
+#
+# LM_BENCH_LANGUAGE=en makes it an English desktop instead (user-interface
+# language 0x0409), on which the monitor picks up its English resource pack.
+# Switching one prefix between two locales would make Wine rewrite the font
+# substitutes each time, so the English desktop is a bench of its own: its
+# prefix and state are those of the Japanese bench with "-en" appended, and it
+# has a display and a wineserver of its own.
 LM_WINEPREFIX="${LM_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/labelmonitor/wine64}"
 LM_BENCH_STATE="${LM_BENCH_STATE:-${XDG_RUNTIME_DIR:-/tmp}/labelmonitor-bench-$(id -u)}"
-LM_LOCALE="${LM_LOCALE:-ja_JP.UTF-8}"
+case "${LM_BENCH_LANGUAGE:-ja}" in
+ja) LM_LOCALE="${LM_LOCALE:-ja_JP.UTF-8}" ;;
+en) LM_LOCALE="en_US.UTF-8"
+    LM_WINEPREFIX="${LM_WINEPREFIX%-en}-en"
+    LM_BENCH_STATE="${LM_BENCH_STATE%-en}-en" ;;
+*)  echo "bench: LM_BENCH_LANGUAGE is ja or en, not $LM_BENCH_LANGUAGE" >&2; exit 2 ;;
+esac
 LM_LOCPATH="$LM_WINEPREFIX/locale"
 export WINEPREFIX="$LM_WINEPREFIX" WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"

@@ -11,6 +11,8 @@
 #   scripts/bench.sh check   only check the files the bench relies on
 #
 # State (pids, display) lives in $LM_BENCH_STATE; the prefix in $LM_WINEPREFIX.
+# LM_BENCH_LANGUAGE=en gives an English desktop instead, a bench of its own
+# (scripts/bench-env.sh).
 # LM_BENCH_ROOT (default /) is where the checked files are looked for.
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

@@ -6,7 +6,14 @@
 # question, embossing, the viewer and a message box. The script demo/job.lmd
 # answers the dialogs itself, as a user would, and saves a picture of each.
 #
-#   scripts/demo.sh [OUTPUT FOLDER]      default: out/demo
+#   scripts/demo.sh [OUTPUT FOLDER]            default: out/demo
+#   scripts/demo.sh --english [OUTPUT FOLDER]  default: out/demo-en
+#
+# --english runs the job (demo/job-en.lmd, English captions and texts) on an
+# English desktop: the English Wine bench (user-interface language 0x0409,
+# scripts/bench-env.sh), where the monitor finds the English resource pack
+# LabelMonitorENU.dll that the build puts beside it, and shows every dialog
+# in English.
 #
 # With $DISPLAY set the dialogs show there, to watch; otherwise on a private
 # Xvfb. The exit status is the monitor's exit code, or lmdrive's status when
@@ -14,7 +21,16 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${LM_BUILD_DIR:-$ROOT/build}"
-OUT="${1:-$ROOT/out/demo}"
+JOB="$ROOT/demo/job.lmd"
+OUT_DEFAULT="$ROOT/out/demo"
+if [ "${1:-}" = "--english" ]; then
+    shift
+    export LM_BENCH_LANGUAGE=en
+    JOB="$ROOT/demo/job-en.lmd"
+    OUT_DEFAULT="$ROOT/out/demo-en"
+fi
+case "${1:-}" in -*) echo "usage: $0 [--english] [OUTPUT FOLDER]" >&2; exit 2 ;; esac
+OUT="${1:-$OUT_DEFAULT}"
 
 if [ -t 1 ]; then bold=$'\033[1m' plain=$'\033[0m'; else bold="" plain=""; fi
 heading() { printf '\n%s== %s%s\n' "$bold" "$*" "$plain"; }
@@ -42,7 +58,7 @@ heading "3/4 Preparing the Wine bench"
 # The bench is taken down at the end only when this run brought it up: a
 # bench that was already running (someone's tests) stays as it is.
 export LM_BIN_DIR="$BUILD/bin"
-state="${LM_BENCH_STATE:-${XDG_RUNTIME_DIR:-/tmp}/labelmonitor-bench-$(id -u)}"
+state="$(. "$ROOT/scripts/bench-env.sh"; echo "$LM_BENCH_STATE")"
 own_bench=""
 if ! { [ -s "$state/wineserver.pid" ] && kill -0 "$(cat "$state/wineserver.pid")" 2>/dev/null; }; then
     own_bench=1
@@ -50,6 +66,9 @@ fi
 cleanup() { if [ -n "$own_bench" ]; then "$ROOT/scripts/bench.sh" down; fi; }
 trap cleanup EXIT
 "$ROOT/scripts/bench.sh" up
+if [ "${LM_BENCH_LANGUAGE:-ja}" = en ]; then
+    note "an English desktop (locale en_US.UTF-8): the monitor takes LabelMonitorENU.dll beside it"
+fi
 display="$("$ROOT/scripts/bench.sh" env | sed -n 's/^DISPLAY=//p')"
 if [ -n "${DISPLAY:-}" ] && [ -z "${LM_FORCE_XVFB:-}" ]; then
     note "the dialogs show on display $display: watch them there"
@@ -57,7 +76,7 @@ else
     note "no display set: the dialogs show on a private Xvfb ($display)"
 fi
 
-heading "4/4 The print job (demo/job.lmd)"
+heading "4/4 The print job (${JOB#"$ROOT/"})"
 note "a progress line per step, then each request's answer and what the user did"
 echo
 # The stand-in viewer reports a status once it has announced its window. The
@@ -65,7 +84,7 @@ echo
 # root is drive Z:.
 status=0
 (cd "$OUT" && STANDIN_StatusAfterAnnounce=1 "$ROOT/scripts/wine-run" "$BUILD/bin/lmdrive.exe" \
-     --json requests.jsonl --script "Z:$ROOT/demo/job.lmd") || status=$?
+     --json requests.jsonl --script "Z:$JOB") || status=$?
 
 monitor_exit="$(sed -n 's/.*"event":"monitor-exit","exitCode":\([0-9]*\).*/\1/p' "$OUT/requests.jsonl" | tail -n 1)"
 heading "Done in $((SECONDS - started)) s"

@@ -5,22 +5,37 @@
 # Wine bench, and replaces the pictures; the golden-image test
 # (tests/golden/) then compares against the new ones. Look at them before
 # committing: git diff --stat docs/images shows which ones changed.
+#
+#   scripts/update-golden.sh             the Japanese pictures, docs/images/
+#   scripts/update-golden.sh --english   the English ones, docs/images/en/:
+#                                        demo/pictures-en.lmd on the English
+#                                        bench, with the English resource pack
+#                                        beside the monitor (tests/langpack)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${LM_BUILD_DIR:-$ROOT/build}"
 IMAGES="$ROOT/docs/images"
+SCRIPT="$ROOT/demo/pictures.lmd"
+case "${1:-}" in
+"") ;;
+--english)
+    export LM_BENCH_LANGUAGE=en
+    IMAGES="$ROOT/docs/images/en"
+    SCRIPT="$ROOT/demo/pictures-en.lmd" ;;
+*)  echo "usage: $0 [--english]" >&2; exit 2 ;;
+esac
 
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
           -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 echo "update-golden: building the monitor and lmdrive" >&2
-cmake --build "$BUILD" -j"$(nproc)" --target LabelMonitor zemousup64 lmdrive >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target LabelMonitor LabelMonitorENU zemousup64 lmdrive >/dev/null
 
 # The bench: brought up here and taken down at the end only when it was not
 # running already (someone else's bench stays as it is).
 export LM_BIN_DIR="$BUILD/bin"
-state="${LM_BENCH_STATE:-${XDG_RUNTIME_DIR:-/tmp}/labelmonitor-bench-$(id -u)}"
+state="$(. "$ROOT/scripts/bench-env.sh"; echo "$LM_BENCH_STATE")"
 started_bench=""
 if ! { [ -s "$state/wineserver.pid" ] && kill -0 "$(cat "$state/wineserver.pid")" 2>/dev/null; }; then
     started_bench=1
@@ -37,7 +52,7 @@ trap cleanup EXIT
 # root is drive Z:.
 echo "update-golden: showing every dialog" >&2
 (cd "$work" && "$ROOT/scripts/wine-run" "$BUILD/bin/lmdrive.exe" -q --json lmdrive.json \
-     --script "Z:$ROOT/demo/pictures.lmd")
+     --script "Z:$SCRIPT")
 
 mkdir -p "$IMAGES"
 changed=0
@@ -46,8 +61,8 @@ for picture in "$work"/*.png; do
     # Same pixels: the old file stays, whatever bytes the encoder chose.
     if [ ! -f "$IMAGES/$name" ] || ! compare -metric AE "$picture" "$IMAGES/$name" null: 2>/dev/null; then
         cp "$picture" "$IMAGES/$name"
-        echo "  renewed docs/images/$name"
+        echo "  renewed ${IMAGES#"$ROOT/"}/$name"
         changed=$((changed + 1))
     fi
 done
-echo "update-golden: $changed of $(ls "$work"/*.png | wc -l) pictures renewed in docs/images/"
+echo "update-golden: $changed of $(ls "$work"/*.png | wc -l) pictures renewed in ${IMAGES#"$ROOT/"}/"

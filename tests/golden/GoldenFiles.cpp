@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 
 #include "framework/Handle.h"
 #include "tests/support/Process.h"
@@ -50,6 +51,28 @@ std::wstring KeepMismatch(const std::wstring& name, const uiauto::Image& actual,
     }
     uiauto::SavePng(mask, dir + L"diff-" + name);
     return dir;
+}
+
+void ExpectLooksAsInPicture(const std::wstring& name, const std::wstring& goldenPath, const std::wstring& actualPath) {
+    const std::string narrow(name.begin(), name.end());
+    SCOPED_TRACE(narrow);
+    uiauto::Image expected, actual;
+    ASSERT_TRUE(uiauto::LoadPng(goldenPath, expected)) << "the committed picture cannot be read";
+    ASSERT_TRUE(uiauto::LoadPng(actualPath, actual)) << "the run saved no picture";
+    const uiauto::ImageDiff diff = uiauto::Compare(actual, expected, kChannelTolerance);
+    std::cout << narrow << ": " << actual.w << "x" << actual.h;
+    if (!diff.sizeMismatch) {
+        std::cout << ", " << diff.differing << " pixels differ, largest channel difference " << diff.maxChannelDelta;
+    }
+    std::cout << "\n";
+    if (diff.sizeMismatch || diff.differing > kMaxDifferingPixels) {
+        const std::wstring kept = KeepMismatch(name, actual, expected, kChannelTolerance);
+        ADD_FAILURE() << (diff.sizeMismatch ? "the size changed: " + std::to_string(actual.w) + "x" +
+                                                  std::to_string(actual.h) + " instead of " +
+                                                  std::to_string(expected.w) + "x" + std::to_string(expected.h)
+                                            : std::to_string(diff.differing) + " pixels differ")
+                      << "; what the dialog looks like now is in " << std::string(kept.begin(), kept.end());
+    }
 }
 
 namespace {

@@ -1,13 +1,29 @@
-// Helpers of the golden-image test: running lmdrive in a folder of its own,
-// and keeping what a failed comparison saw.
+// Helpers of the golden-image tests (the Japanese pictures here, the English
+// ones in tests/langpack): running lmdrive in a folder of its own, comparing a
+// picture with its committed copy and keeping what a failed comparison saw.
 #pragma once
+#include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
+#include "tests/support/Process.h"
 #include "tools/uiauto/UiAuto.h"
 
 namespace golden {
+
+// Tolerance, from measurements on the bench: twelve renderings of every
+// dialog, five of them with four extra busy processes on the machine's two
+// cores, came out identical pixel for pixel (largest channel difference 0). The smallest
+// change measured, one more "。" in a caption, moves 8 pixels by more than 48
+// (up to 175) in a channel; another width text moves 47, a ticked box 320; a
+// different font substitute changes the size. A pixel counts as different
+// when a channel moves by more than kChannelTolerance, room for anti-aliasing
+// that rounds differently; a picture fails when more than
+// kMaxDifferingPixels pixels differ, a quarter of the smallest change.
+constexpr int kChannelTolerance = 48;
+constexpr size_t kMaxDifferingPixels = 2;
 
 // The source tree as this program sees it (forward slashes).
 std::wstring SourcePath(const std::wstring& relative);
@@ -27,7 +43,29 @@ bool WriteUtf8(const std::wstring& path, const std::wstring& text);
 std::wstring KeepMismatch(const std::wstring& name, const uiauto::Image& actual, const uiauto::Image& expected,
                           int channelTolerance);
 
+// Compares the picture a run saved at actualPath with the committed one at
+// goldenPath within the tolerance above; prints what it measured and, on a
+// mismatch, adds a failure that names the folder where KeepMismatch left what
+// the dialog looks like now. name names the picture in what it prints and in
+// golden-actual\.
+void ExpectLooksAsInPicture(const std::wstring& name, const std::wstring& goldenPath, const std::wstring& actualPath);
+
 // Deletes the files of a folder made by MakeTempDir, then the folder.
 void RemoveFolder(const std::wstring& dir);
+
+// A folder for one run, removed when the test passed.
+class RunFolder {
+public:
+    explicit RunFolder(const wchar_t* prefix = L"golden") : path_(MakeTempDir(prefix)) {}
+    ~RunFolder() {
+        if (!path_.empty() && !::testing::Test::HasFailure()) RemoveFolder(path_);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    const std::wstring& path() const { return path_; }
+
+private:
+    std::wstring path_;
+};
 
 }  // namespace golden

@@ -21,17 +21,8 @@
 
 namespace {
 
-// Tolerance, from measurements on the bench: twelve renderings of every
-// dialog, five of them with four extra busy processes on the machine's two
-// cores, came out identical pixel for pixel (largest channel difference 0). The smallest
-// change measured, one more "。" in a caption, moves 8 pixels by more than 48
-// (up to 175) in a channel; another width text moves 47, a ticked box 320; a
-// different font substitute changes the size. A pixel counts as different
-// when a channel moves by more than kChannelTolerance, room for anti-aliasing
-// that rounds differently; a picture fails when more than
-// kMaxDifferingPixels pixels differ, a quarter of the smallest change.
-constexpr int kChannelTolerance = 48;
-constexpr size_t kMaxDifferingPixels = 2;
+using golden::kChannelTolerance;
+using golden::kMaxDifferingPixels;
 
 constexpr DWORD kRenderMs = 90000;
 
@@ -51,50 +42,15 @@ std::wstring Golden(const std::wstring& name) { return golden::SourcePath(L"docs
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-// A folder for one run, removed when the test passed.
-class RunFolder {
-public:
-    RunFolder() : path_(MakeTempDir(L"golden")) {}
-    ~RunFolder() {
-        if (!path_.empty() && !::testing::Test::HasFailure()) golden::RemoveFolder(path_);
-    }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-    const std::wstring& path() const { return path_; }
-
-private:
-    std::wstring path_;
-};
-
 TEST(GoldenImages, EveryDialogLooksAsInItsPicture) {
-    RunFolder run;
+    golden::RunFolder run;
     ASSERT_FALSE(run.path().empty());
     const std::wstring script = golden::SourcePath(L"demo/pictures.lmd");
     ParkPointer();
     ASSERT_EQ(golden::RunLmdrive(run.path(), L"-q --json lmdrive.json --script \"" + script + L"\"", kRenderMs), 0)
         << "rendering the dialogs failed; see lmdrive's messages above and " << Narrow(run.path()) << "lmdrive.json";
 
-    for (const wchar_t* name : kPictures) {
-        SCOPED_TRACE(Narrow(name));
-        uiauto::Image expected, actual;
-        ASSERT_TRUE(uiauto::LoadPng(Golden(name), expected)) << "the committed picture cannot be read";
-        ASSERT_TRUE(uiauto::LoadPng(run.path() + name, actual)) << "the run saved no picture";
-        const uiauto::ImageDiff diff = uiauto::Compare(actual, expected, kChannelTolerance);
-        std::cout << Narrow(name) << ": " << actual.w << "x" << actual.h;
-        if (!diff.sizeMismatch) {
-            std::cout << ", " << diff.differing << " pixels differ, largest channel difference "
-                      << diff.maxChannelDelta;
-        }
-        std::cout << "\n";
-        if (diff.sizeMismatch || diff.differing > kMaxDifferingPixels) {
-            const std::wstring kept = golden::KeepMismatch(name, actual, expected, kChannelTolerance);
-            ADD_FAILURE() << (diff.sizeMismatch ? "the size changed: " + std::to_string(actual.w) + "x" +
-                                                      std::to_string(actual.h) + " instead of " +
-                                                      std::to_string(expected.w) + "x" + std::to_string(expected.h)
-                                                : std::to_string(diff.differing) + " pixels differ")
-                          << "; what the dialog looks like now is in " << Narrow(kept);
-        }
-    }
+    for (const wchar_t* name : kPictures) golden::ExpectLooksAsInPicture(name, Golden(name), run.path() + name);
 }
 
 // The tolerance must not hide a change a user would notice: each variant of
@@ -120,7 +76,7 @@ TEST(GoldenImages, ASmallVisibleChangeIsCaught) {
     }
     script += L"exit\n";
 
-    RunFolder run;
+    golden::RunFolder run;
     ASSERT_FALSE(run.path().empty());
     ASSERT_TRUE(golden::WriteUtf8(run.path() + L"variants.lmd", script));
     ParkPointer();
