@@ -2,7 +2,8 @@
 
 #include <cwchar>
 
-HWND FindMonitorWindow(DWORD pid) {
+namespace {
+HWND FindOnce(DWORD pid) {
     struct Find {
         DWORD pid;
         HWND found;
@@ -25,4 +26,14 @@ HWND FindMonitorWindow(DWORD pid) {
         },
         reinterpret_cast<LPARAM>(&find));
     return find.found;
+}
+}  // namespace
+
+HWND FindMonitorWindow(DWORD pid, DWORD waitMs) {
+    const ULONGLONG deadline = ::GetTickCount64() + waitMs;
+    for (;;) {
+        if (const HWND found = FindOnce(pid)) return found;
+        if (::GetTickCount64() >= deadline) return nullptr;
+        ::Sleep(10);
+    }
 }
