@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "dialogs/DakokuCheck.h"
+#include "dialogs/CheckDialog.h"
 #include "dialogs/ForegroundOwner.h"
 #include "dialogs/HookSwap.h"
-#include "dialogs/SumijiCheck.h"
 #include "dialogs/TapeCheck.h"
 #include "mainwnd/MainWnd.h"
 
