@@ -1,6 +1,6 @@
 #include "dialogs/Printing.h"
 
-#include "dialogs/HookSwap.h"
+#include "dialogs/Foreground.h"
 #include "framework/Strings.h"
 #include "link/RequestCodes.h"
 #include "res/resource.h"
@@ -46,7 +46,7 @@ BOOL CPrinting::OnInitDialog() {
     // the rest of the job do not each pass through the hook chain (three
     // server calls per sent message under Wine). Removing it is idempotent:
     // the thread's own end finds nothing left to remove.
-    HookEpilogue();
+    RemoveOwnHook();
     return TRUE;
 }
 

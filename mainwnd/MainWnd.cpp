@@ -48,7 +48,7 @@ LRESULT CMainWnd::OnCreateMessage(WPARAM, LPARAM lParam) {
 }
 
 int CMainWnd::OnCreate(LPCREATESTRUCTW) {
-    // Dialog threads tell the main thread's windows by it (ForegroundOwner.h).
+    // Dialog threads tell the main thread's windows by it (dialogs/Foreground.h).
     m_nMainThreadId.store(::GetCurrentThreadId());
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
