@@ -30,12 +30,9 @@ BOOL CPrinting::OnInitDialog() {
     // is then not undone by this initialisation.
     m_btnCancel.EnableWindow(FALSE);  // until the printer side enables it
     EnableSystemClose(FALSE);
-    // The window now exists for the main thread. An end it asked for earlier
-    // is carried out here; such a dialog is never shown.
-    const bool endAsked = m_slotLink.WindowUp(this, m_hWnd);
-    // The main thread goes on before the dialog is brought forward, which may
-    // have to wait on another program.
-    m_slotLink.Ready();
+    // The window now exists for the main thread, which goes on. An end it
+    // asked for earlier is carried out here; such a dialog is never shown.
+    const bool endAsked = m_slotLink.WindowReady(this, m_hWnd);
     if (endAsked) {
         EndDialog(IDOK);
         return TRUE;

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogs/SlotLink.h"
-#include "framework/Controls.h"
+#include "dialogs/AsyncDialog.h"
 #include "dialogs/LMDialog.h"
+#include "framework/Controls.h"
 
 class CPrinting : public CLMDialog {
 public:

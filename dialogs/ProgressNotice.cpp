@@ -13,12 +13,9 @@ CProgressNotice::CProgressNotice(const std::wstring& title, UINT templateId, HWN
 
 BOOL CProgressNotice::OnInitDialog() {
     if (!CLMDialog::OnInitDialog()) return FALSE;
-    // The window now exists for the main thread. An end it asked for earlier
-    // is carried out here; such a dialog is never shown.
-    const bool endAsked = m_slotLink.WindowUp(this, m_hWnd);
-    // The main thread goes on before the dialog is brought forward, which may
-    // have to wait on another program.
-    m_slotLink.Ready();
+    // The window now exists for the main thread, which goes on. An end it
+    // asked for earlier is carried out here; such a dialog is never shown.
+    const bool endAsked = m_slotLink.WindowReady(this, m_hWnd);
     if (endAsked) {
         EndDialog(IDOK);
         return TRUE;

@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "dialogs/AsyncDialog.h"
 #include "dialogs/LMDialog.h"
-#include "dialogs/SlotLink.h"
 
 class CProgressNotice : public CLMDialog {
 public:

@@ -33,9 +33,7 @@ int CMainWnd::DoPrinting2Request(const LMREQ_CAPTION& req, LMRESPONSE&) {
 
 int CMainWnd::DoGetCancelRequest(LMRESPONSE& resp) {
     // Read under the slot's lock: the dialog cannot go while it is read.
-    m_pPrintingDlg.With([&resp](CDialog* dlg) {
-        if (const auto* printing = dynamic_cast<const CPrinting*>(dlg)) resp.nValue = printing->m_bCancel.load();
-    });
+    m_pPrintingDlg.With([&resp](const CPrinting* printing) { resp.nValue = printing->m_bCancel.load(); });
     return 1;
 }
 

@@ -22,14 +22,17 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/DialogRunner.h"
-#include "dialogs/DialogSlot.h"
+#include "dialogs/AsyncDialog.h"
 #include "framework/Array.h"
 #include "framework/Thread.h"
 #include "framework/Wnd.h"
 #include "link/Records.h"
 #include "mainwnd/SharedText.h"
 #include "viewer/PendingMessage.h"
+
+class CDakokuPrint;
+class CPrinting;
+class CTapeFeed;
 
 class CMainWnd : public CWnd {
 public:
@@ -113,9 +116,9 @@ public:
     int m_nReprintPage = 0;
     uint64_t m_hServer = 0;
     std::unique_ptr<CWinThread> m_pDlgThread;
-    CDialogSlot m_pTapeFeedDlg;
-    CDialogSlot m_pPrintingDlg;
-    CDialogSlot m_pDakokuPrintDlg;
+    CDialogSlotOf<CTapeFeed> m_pTapeFeedDlg;
+    CDialogSlotOf<CPrinting> m_pPrintingDlg;
+    CDialogSlotOf<CDakokuPrint> m_pDakokuPrintDlg;
     std::wstring m_strServerName;
     int m_nFeedMode = 0;
     int m_bPrintingAlt = 0;
