@@ -1,6 +1,6 @@
 #include "dialogs/AsyncDialog.h"
+#include "mainwnd/WindowMessages.h"
 
-#include "link/RequestCodes.h"
 
 CHandle CStartSignals::Register(DWORD threadId) {
     CHandle signal(::CreateEventW(nullptr, TRUE, FALSE, nullptr));

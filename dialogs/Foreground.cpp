@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "app/LabelMonitorApp.h"
-#include "link/RequestCodes.h"
 #include "mainwnd/MainWnd.h"
+#include "mainwnd/WindowMessages.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "framework/ResourceModule.h"
-#include "link/RequestCodes.h"
+#include "mainwnd/WindowMessages.h"
 #include "res/resource.h"
 
 namespace {

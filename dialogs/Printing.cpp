@@ -2,7 +2,7 @@
 
 #include "dialogs/Foreground.h"
 #include "framework/Strings.h"
-#include "link/RequestCodes.h"
+#include "mainwnd/WindowMessages.h"
 #include "res/resource.h"
 
 namespace {

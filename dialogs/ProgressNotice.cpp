@@ -1,6 +1,6 @@
 #include "dialogs/ProgressNotice.h"
+#include "mainwnd/WindowMessages.h"
 
-#include "link/RequestCodes.h"
 
 namespace {
 const MessageEntry<CProgressNotice> kMessages[] = {

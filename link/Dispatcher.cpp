@@ -5,6 +5,7 @@
 #include "link/RequestCodes.h"
 #include "link/ServerLink.h"
 #include "mainwnd/MainWnd.h"
+#include "mainwnd/WindowMessages.h"
 
 namespace {
 // The request viewed as the layout of its own code; nothing beyond it is read.

@@ -3,7 +3,9 @@
 #include "framework/ResourceModule.h"
 #include "link/RequestCodes.h"
 #include "link/ServerLink.h"
+#include "mainwnd/WindowMessages.h"
 #include "res/resource.h"
+#include "viewer/ViewerMessages.h"
 
 namespace {
 const MessageEntry<CMainWnd> kMessages[] = {

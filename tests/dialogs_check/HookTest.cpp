@@ -13,7 +13,7 @@
 #include "TestThreads.h"
 #include "dialogs/Foreground.h"
 #include "framework/Dialog.h"
-#include "link/RequestCodes.h"
+#include "mainwnd/WindowMessages.h"
 #include "uiauto/UiAuto.h"
 
 using namespace checktest;
