@@ -7,6 +7,7 @@
 #include "dialogs/Printing.h"
 #include "dialogs/ProgressThreads.h"
 #include "mainwnd/MainWnd.h"
+#include "mainwnd/WindowMessages.h"
 
 int CMainWnd::DoTapeFeedRequest(const LMREQ_TAPEFEED& req, LMRESPONSE&) {
     // Taken also when closing: the next dialog's caption and form.
@@ -55,4 +56,16 @@ int CMainWnd::DoReprintRequest(const LMREQ_REPRINT& req, LMRESPONSE& resp) {
     const bool ran = RunSyncDialog(&ReprintConfirmThreadProc);
     resp.nValue = m_nReprintChoice;
     return ran ? 1 : 0;
+}
+
+int CMainWnd::DoEnableCancelRequest(const LMREQ_VALUE& req, LMRESPONSE&) {
+    // The enable value travels sign-extended.
+    m_pPrintingDlg.Send(WM_LM_ENABLECANCEL, static_cast<WPARAM>(static_cast<INT_PTR>(req.nValue)), 0);
+    return 1;
+}
+
+int CMainWnd::DoPrintCountRequest(const LMREQ_VALUE& req, LMRESPONSE&) {
+    // The sheet count travels zero-extended.
+    m_pPrintingDlg.Send(WM_LM_PRINTCOUNT, static_cast<WPARAM>(static_cast<uint32_t>(req.nValue)), 0);
+    return 1;
 }

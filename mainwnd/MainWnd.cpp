@@ -62,6 +62,17 @@ int CMainWnd::OnCreate(LPCREATESTRUCTW) {
     return 0;
 }
 
+int CMainWnd::DoExitRequest(LMRESPONSE&) {
+    m_pTapeFeedDlg.End();
+    m_pPrintingDlg.End();
+    m_pDakokuPrintDlg.End();
+    WaitRecordedThread();
+    // Handled after this request has been answered: the pause, the window's end
+    // and the end of the loop.
+    PostMessage(WM_LM_TERMINATE);
+    return 1;
+}
+
 LRESULT CMainWnd::OnLMTerminate(WPARAM, LPARAM) {
     ::Sleep(500);
     ::DestroyWindow(m_hWnd);
