@@ -2,10 +2,8 @@
 
 #include <string>
 
-#include "dialogs/DakokuCheck.h"
-#include "dialogs/ForegroundOwner.h"
-#include "dialogs/HookSwap.h"
-#include "dialogs/SumijiCheck.h"
+#include "dialogs/CheckDialog.h"
+#include "dialogs/Foreground.h"
 #include "dialogs/TapeCheck.h"
 #include "mainwnd/MainWnd.h"
 
@@ -14,7 +12,7 @@ namespace {
 // Runs the attempts; makeDialog(title, owner) builds a fresh dialog each time.
 template <class MakeDialog>
 void RunCheckAttempts(CMainWnd& wnd, CheckOwnerRule rule, MakeDialog makeDialog) {
-    HookPrologue(&DialogHookProc);
+    CDialogHook hook(&DialogHookProc);
     try {
         for (int attempt = 0; attempt < kCheckAttempts; ++attempt) {
             const HWND owner = CheckDialogOwner(wnd, rule, attempt);
@@ -29,7 +27,6 @@ void RunCheckAttempts(CMainWnd& wnd, CheckOwnerRule rule, MakeDialog makeDialog)
     } catch (...) {
         // Nothing escapes the thread; the request answers what was stored last.
     }
-    HookEpilogue();
 }
 
 }  // namespace

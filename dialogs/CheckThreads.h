@@ -20,7 +20,7 @@ enum class CheckOwnerRule {
     None,        // no owner in any attempt (tape width check)
     Foreground,  // the foreground window in attempts 0 to 2, none after (embossing, ink print)
 };
-// The owner for attempt `attempt` (0-based) under `rule` (see ForegroundOwner).
+// The owner for attempt `attempt` (0-based) under `rule` (see Foreground.h).
 HWND CheckDialogOwner(const CMainWnd& wnd, CheckOwnerRule rule, int attempt);
 
 UINT TapeCheckThreadProc(LPVOID pParam);

@@ -6,5 +6,5 @@
 
 class CDakokuPrint : public CProgressNotice {
 public:
-    CDakokuPrint(const std::wstring& title, CWnd* parent) : CProgressNotice(title, IDD_DAKOKUPRINT, parent) {}
+    CDakokuPrint(const std::wstring& title, HWND parent) : CProgressNotice(title, IDD_DAKOKUPRINT, parent) {}
 };

@@ -6,8 +6,7 @@
 
 #include <string>
 
-#include "dialogs/ForegroundOwner.h"
-#include "dialogs/HookSwap.h"
+#include "dialogs/Foreground.h"
 #include "mainwnd/MainWnd.h"
 
 int CMainWnd::DoMsgBoxRequest(const LMREQ_MSGBOX& req, LMRESPONSE& resp) {
@@ -36,7 +35,7 @@ int CMainWnd::DoMsgBoxRequest(const LMREQ_MSGBOX& req, LMRESPONSE& resp) {
 UINT MsgBoxThreadProc(LPVOID pParam) {
     CMainWnd& wnd = *static_cast<CMainWnd*>(pParam);
     wnd.m_nDlgResult = 0;
-    HookPrologue(&MsgBoxHookProc);
+    CDialogHook hook(&MsgBoxHookProc);
     try {
         const std::wstring title = wnd.m_strTitle.Get();
         const UINT type = wnd.m_nMsgBoxType;
@@ -52,6 +51,5 @@ UINT MsgBoxThreadProc(LPVOID pParam) {
     } catch (...) {
         // Nothing escapes the thread; the result stays what was stored last.
     }
-    HookEpilogue();
     return 0;
 }

@@ -1,9 +1,8 @@
 #include "dialogs/Printing.h"
 
-#include "dialogs/HookSwap.h"
-#include "framework/ResourceModule.h"
+#include "dialogs/Foreground.h"
 #include "framework/Strings.h"
-#include "link/RequestCodes.h"
+#include "mainwnd/WindowMessages.h"
 #include "res/resource.h"
 
 namespace {
@@ -11,26 +10,19 @@ const MessageEntry<CPrinting> kMessages[] = {
     {WM_LM_ENDDIALOG, &CPrinting::OnLMEndDialog},
     {WM_LM_ENABLECANCEL, &CPrinting::OnLMEnableCancel},
     {WM_LM_PRINTCOUNT, &CPrinting::OnLMPrintCount},
-    {WM_HELP, &CPrinting::OnHelpInfo},
 };
 }  // namespace
 
-CPrinting::CPrinting(const std::wstring& title, int printCount, UINT templateId, CWnd* parent)
-    : CDialog(templateId, parent ? parent->GetSafeHwnd() : nullptr),
-      m_hIcon(::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))),
-      m_strTitle(title),
-      m_nPrintCount(printCount) {}
+CPrinting::CPrinting(const std::wstring& title, int printCount, UINT templateId, HWND parent)
+    : CLMDialog(templateId, title, parent), m_nPrintCount(printCount) {}
 
 void CPrinting::DoDataExchange(CDataExchange* pDX) {
-    CDialog::DoDataExchange(pDX);
+    CLMDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDCANCEL, m_btnCancel);
 }
 
 BOOL CPrinting::OnInitDialog() {
-    if (!CDialog::OnInitDialog()) return FALSE;  // no Cancel button: the dialog has ended
-    SetIcon(m_hIcon, TRUE);
-    SetIcon(m_hIcon, FALSE);
-    SetWindowText(m_strTitle.c_str());
+    if (!CLMDialog::OnInitDialog()) return FALSE;  // no Cancel button: the dialog has ended
     SetDlgItemText(IDC_PRINTSTATE, LoadResString(IDS_PRINTING).c_str());
     SetDlgItemText(IDC_PRINTCOUNT, FormatResString(IDS_PRINTCOUNT, m_nPrintCount).c_str());
     // Set up for the requests that may follow before the main thread learns
@@ -38,24 +30,20 @@ BOOL CPrinting::OnInitDialog() {
     // is then not undone by this initialisation.
     m_btnCancel.EnableWindow(FALSE);  // until the printer side enables it
     EnableSystemClose(FALSE);
-    // The window now exists for the main thread. An end it asked for earlier
-    // is carried out here; such a dialog is never shown.
-    const bool endAsked = m_slotLink.WindowUp(this, m_hWnd);
-    // The main thread goes on before the dialog is brought forward, which may
-    // have to wait on another program.
-    m_slotLink.Ready();
+    // The window now exists for the main thread, which goes on. An end it
+    // asked for earlier is carried out here; such a dialog is never shown.
+    const bool endAsked = m_slotLink.WindowReady(this, m_hWnd);
     if (endAsked) {
         EndDialog(IDOK);
         return TRUE;
     }
-    // For the foreground hook, which recognises the dialog by its caption.
-    SendMessage(WM_LM_DIALOGSHOWN);
+    AnnounceShown();
     // The hook has done its work: this dialog is in front. Removed now rather
     // than at the thread's end, so the count updates sent to this thread for
     // the rest of the job do not each pass through the hook chain (three
     // server calls per sent message under Wine). Removing it is idempotent:
     // the thread's own end finds nothing left to remove.
-    HookEpilogue();
+    RemoveOwnHook();
     return TRUE;
 }
 
@@ -92,9 +80,7 @@ LRESULT CPrinting::OnLMPrintCount(WPARAM wParam, LPARAM) {
     return 0;
 }
 
-LRESULT CPrinting::OnHelpInfo(WPARAM, LPARAM) { return TRUE; }
-
 bool CPrinting::OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     return DispatchTable(this, kMessages, message, wParam, lParam, pResult) ||
-           CDialog::OnDialogMsg(message, wParam, lParam, pResult);
+           CLMDialog::OnDialogMsg(message, wParam, lParam, pResult);
 }

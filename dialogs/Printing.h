@@ -13,13 +13,13 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogs/SlotLink.h"
+#include "dialogs/AsyncDialog.h"
+#include "dialogs/LMDialog.h"
 #include "framework/Controls.h"
-#include "framework/Dialog.h"
 
-class CPrinting : public CDialog {
+class CPrinting : public CLMDialog {
 public:
-    CPrinting(const std::wstring& title, int printCount, UINT templateId, CWnd* parent);
+    CPrinting(const std::wstring& title, int printCount, UINT templateId, HWND parent);
 
     // Greys (FALSE) or enables the Close item of the system menu, and with it
     // the close box.
@@ -29,12 +29,9 @@ public:
     LRESULT OnLMEndDialog(WPARAM wParam, LPARAM lParam);     // ends the dialog with IDOK
     LRESULT OnLMEnableCancel(WPARAM wParam, LPARAM lParam);  // low 32 bits of wParam: enable
     LRESULT OnLMPrintCount(WPARAM wParam, LPARAM lParam);    // low 16 bits of wParam: the count
-    LRESULT OnHelpInfo(WPARAM wParam, LPARAM lParam);        // no help: TRUE
 
     CButton m_btnCancel;
     std::atomic<int32_t> m_bCancel{0};  // 1 once the user pressed Cancel
-    HICON m_hIcon;                      // the application icon; shared, never destroyed here
-    std::wstring m_strTitle;
     int m_nPrintCount;                  // the count shown when the dialog opens
     CSlotLink m_slotLink;               // where the dialog is published, and its end request
 

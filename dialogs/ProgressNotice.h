@@ -7,21 +7,18 @@
 
 #include <string>
 
-#include "dialogs/SlotLink.h"
-#include "framework/Dialog.h"
+#include "dialogs/AsyncDialog.h"
+#include "dialogs/LMDialog.h"
 
-class CProgressNotice : public CDialog {
+class CProgressNotice : public CLMDialog {
 public:
     // Message handlers (the dialog's thread).
     LRESULT OnLMEndDialog(WPARAM wParam, LPARAM lParam);  // ends the dialog with IDOK
-    LRESULT OnHelpInfo(WPARAM wParam, LPARAM lParam);     // no help: TRUE
 
-    std::wstring m_strTitle;
-    HICON m_hIcon;          // the application icon; shared, never destroyed here
-    CSlotLink m_slotLink;   // where the dialog is published, and its end request
+    CSlotLink m_slotLink;  // where the dialog is published, and its end request
 
 protected:
-    CProgressNotice(const std::wstring& title, UINT templateId, CWnd* parent);
+    CProgressNotice(const std::wstring& title, UINT templateId, HWND parent);
 
     BOOL OnInitDialog() override;
     void OnOK() override;

@@ -7,6 +7,7 @@
 #include "dialogs/Printing.h"
 #include "dialogs/ProgressThreads.h"
 #include "mainwnd/MainWnd.h"
+#include "mainwnd/WindowMessages.h"
 
 int CMainWnd::DoTapeFeedRequest(const LMREQ_TAPEFEED& req, LMRESPONSE&) {
     // Taken also when closing: the next dialog's caption and form.
@@ -33,9 +34,7 @@ int CMainWnd::DoPrinting2Request(const LMREQ_CAPTION& req, LMRESPONSE&) {
 
 int CMainWnd::DoGetCancelRequest(LMRESPONSE& resp) {
     // Read under the slot's lock: the dialog cannot go while it is read.
-    m_pPrintingDlg.With([&resp](CDialog* dlg) {
-        if (const auto* printing = dynamic_cast<const CPrinting*>(dlg)) resp.nValue = printing->m_bCancel.load();
-    });
+    m_pPrintingDlg.With([&resp](const CPrinting* printing) { resp.nValue = printing->m_bCancel.load(); });
     return 1;
 }
 
@@ -57,4 +56,16 @@ int CMainWnd::DoReprintRequest(const LMREQ_REPRINT& req, LMRESPONSE& resp) {
     const bool ran = RunSyncDialog(&ReprintConfirmThreadProc);
     resp.nValue = m_nReprintChoice;
     return ran ? 1 : 0;
+}
+
+int CMainWnd::DoEnableCancelRequest(const LMREQ_VALUE& req, LMRESPONSE&) {
+    // The enable value travels sign-extended.
+    m_pPrintingDlg.Send(WM_LM_ENABLECANCEL, static_cast<WPARAM>(static_cast<INT_PTR>(req.nValue)), 0);
+    return 1;
+}
+
+int CMainWnd::DoPrintCountRequest(const LMREQ_VALUE& req, LMRESPONSE&) {
+    // The sheet count travels zero-extended.
+    m_pPrintingDlg.Send(WM_LM_PRINTCOUNT, static_cast<WPARAM>(static_cast<uint32_t>(req.nValue)), 0);
+    return 1;
 }

@@ -1,20 +1,14 @@
 // Thread bodies of the progress dialogs and the reprint confirmation.
 //
-// How it works (asynchronous bodies): the main thread waits in
-// StartAsyncDialog until the body has read its inputs from the main window,
-// published its dialog and the dialog's window exists, or the body has ended
-// (DialogRunner.h). Only then may the next request rewrite those inputs or
-// talk to the dialog. The body runs the dialog; when the modal
-// loop returns, whether the main thread ended it or it could not be created
-// at all (a missing template), the body withdraws its reference, so the main
-// thread never talks to a dialog that is gone. The hook is removed after the
-// last modal loop; the dialog object goes last.
+// The asynchronous bodies run their dialog through RunPublished (the
+// hand-shake with the main thread: AsyncDialog.h). The hook is removed after
+// the last modal loop; the dialog object goes last.
 #include "dialogs/ProgressThreads.h"
 
 #include <atomic>
 
 #include "dialogs/DakokuPrint.h"
-#include "dialogs/HookSwap.h"
+#include "dialogs/Foreground.h"
 #include "dialogs/Printing.h"
 #include "dialogs/ReprintConfirm.h"
 #include "dialogs/TapeFeed.h"
@@ -29,37 +23,6 @@ void Step(AsyncDialogStep step) {
     if (auto hook = g_stepHook.load()) hook(step);
 }
 
-// The hook of the current dialog thread: swapped in on construction, removed
-// by End() or, on an early way out, by the destructor; removed once.
-class CHookScope {
-public:
-    explicit CHookScope(DialogThreadKind kind = DialogThreadKind::Other) { HookPrologue(DialogHookProc, kind); }
-    ~CHookScope() { End(); }
-    CHookScope(const CHookScope&) = delete;
-    CHookScope& operator=(const CHookScope&) = delete;
-    void End() {
-        if (!m_bActive) return;
-        m_bActive = false;
-        HookEpilogue();
-    }
-
-private:
-    bool m_bActive = true;
-};
-
-// Publishes `dlg` in `slot` and runs the dialog, which lets the waiting main
-// thread go on once it is initialised; the reference is withdrawn (and the
-// main thread let go) however the run ends.
-template <class Dialog>
-void RunPublished(Dialog& dlg, CDialogSlot& slot, CMainWnd& wnd) {
-    dlg.m_slotLink.Publish(&dlg, slot, &wnd.m_startSignals);
-    struct Withdraw {
-        Dialog& dlg;
-        ~Withdraw() { dlg.m_slotLink.Withdraw(&dlg); }
-    } withdraw{dlg};
-    dlg.DoModal();  // its result is not used
-}
-
 }  // namespace
 
 void SetAsyncDialogStepHook(void (*step)(AsyncDialogStep)) { g_stepHook.store(step); }
@@ -69,11 +32,11 @@ UINT TapeFeedThreadProc(LPVOID pMainWnd) {
     try {
         CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
         // Known as the tape feed dialog's thread before its hook sees anything.
-        CHookScope hook(DialogThreadKind::TapeFeed);
+        CDialogHook hook(&DialogHookProc, DialogThreadKind::TapeFeed);
         const UINT templateId = wnd.m_nFeedMode == 1 ? IDD_TAPEFEED_CUT : IDD_TAPEFEED;
         CTapeFeed dlg(wnd.m_strTitle.Get(), templateId, nullptr);
-        RunPublished(dlg, wnd.m_pTapeFeedDlg, wnd);
-        hook.End();
+        RunPublished(dlg, wnd.m_pTapeFeedDlg, &wnd.m_startSignals);
+        hook.Remove();
     } catch (...) {
         // Nothing escapes the thread; the scopes above have withdrawn the
         // dialog and removed the hook.
@@ -86,11 +49,11 @@ UINT PrintingThreadProc(LPVOID pMainWnd) {
     Step(AsyncDialogStep::Started);
     try {
         CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
-        CHookScope hook(DialogThreadKind::Progress);
+        CDialogHook hook(&DialogHookProc, DialogThreadKind::Progress);
         const UINT templateId = wnd.m_bPrintingAlt != 0 ? IDD_PRINTING2 : IDD_PRINTING;
         CPrinting dlg(wnd.m_strTitle.Get(), wnd.m_nPrintCount, templateId, nullptr);
-        RunPublished(dlg, wnd.m_pPrintingDlg, wnd);
-        hook.End();
+        RunPublished(dlg, wnd.m_pPrintingDlg, &wnd.m_startSignals);
+        hook.Remove();
     } catch (...) {
         // As above.
     }
@@ -102,10 +65,10 @@ UINT DakokuPrintThreadProc(LPVOID pMainWnd) {
     Step(AsyncDialogStep::Started);
     try {
         CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
-        CHookScope hook(DialogThreadKind::Progress);
+        CDialogHook hook(&DialogHookProc, DialogThreadKind::Progress);
         CDakokuPrint dlg(wnd.m_strTitle.Get(), nullptr);
-        RunPublished(dlg, wnd.m_pDakokuPrintDlg, wnd);
-        hook.End();
+        RunPublished(dlg, wnd.m_pDakokuPrintDlg, &wnd.m_startSignals);
+        hook.Remove();
     } catch (...) {
         // As above.
     }
@@ -116,11 +79,11 @@ UINT DakokuPrintThreadProc(LPVOID pMainWnd) {
 UINT ReprintConfirmThreadProc(LPVOID pMainWnd) {
     try {
         CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
-        CHookScope hook;
+        CDialogHook hook(&DialogHookProc);
         CReprintConfirm dlg(wnd.m_strTitle.Get(), wnd.m_nReprintPage, nullptr);
         // The main thread waits for this thread; the choice is read after it ends.
         dlg.DoModalEx(&wnd.m_nReprintChoice);
-        hook.End();
+        hook.Remove();
     } catch (...) {
         // The main thread's m_nReprintChoice then keeps its "cancel".
     }

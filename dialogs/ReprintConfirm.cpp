@@ -1,24 +1,16 @@
 #include "dialogs/ReprintConfirm.h"
 
-#include "framework/ResourceModule.h"
 #include "framework/Strings.h"
-#include "link/RequestCodes.h"
 #include "res/resource.h"
 
 namespace {
-const MessageEntry<CReprintConfirm> kMessages[] = {
-    {WM_HELP, &CReprintConfirm::OnHelpInfo},
-};
 const CommandEntry<CReprintConfirm> kCommands[] = {
     {IDC_RESUME, &CReprintConfirm::OnResume},
 };
 }  // namespace
 
-CReprintConfirm::CReprintConfirm(const std::wstring& title, int page, CWnd* parent)
-    : CDialog(IDD_REPRINT, parent ? parent->GetSafeHwnd() : nullptr),
-      m_hIcon(::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME))),
-      m_strTitle(title),
-      m_nReprintPage(page) {}
+CReprintConfirm::CReprintConfirm(const std::wstring& title, int page, HWND parent)
+    : CLMDialog(IDD_REPRINT, title, parent), m_nReprintPage(page) {}
 
 INT_PTR CReprintConfirm::DoModalEx(int* pChoice) {
     const INT_PTR result = DoModal();
@@ -27,13 +19,9 @@ INT_PTR CReprintConfirm::DoModalEx(int* pChoice) {
 }
 
 BOOL CReprintConfirm::OnInitDialog() {
-    if (!CDialog::OnInitDialog()) return FALSE;
-    SetIcon(m_hIcon, TRUE);
-    SetIcon(m_hIcon, FALSE);
-    SetWindowText(m_strTitle.c_str());
+    if (!CLMDialog::OnInitDialog()) return FALSE;
     SetDlgItemText(IDC_REPRINTPAGE, FormatResString(IDS_REPRINTPAGE, m_nReprintPage).c_str());
-    // For the foreground hook, which recognises the dialog by its caption.
-    SendMessage(WM_LM_DIALOGSHOWN);
+    AnnounceShown();
     return TRUE;  // the focus goes to the first tab stop, the resume button
 }
 
@@ -47,10 +35,7 @@ void CReprintConfirm::OnCancel() {
     EndDialog(IDCANCEL);
 }
 
-LRESULT CReprintConfirm::OnHelpInfo(WPARAM, LPARAM) { return TRUE; }
-
 bool CReprintConfirm::OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    return DispatchTable(this, kMessages, message, wParam, lParam, pResult) ||
-           DispatchCommands(this, kCommands, message, wParam, lParam, pResult) ||
-           CDialog::OnDialogMsg(message, wParam, lParam, pResult);
+    return DispatchCommands(this, kCommands, message, wParam, lParam, pResult) ||
+           CLMDialog::OnDialogMsg(message, wParam, lParam, pResult);
 }

@@ -7,22 +7,19 @@
 
 #include <string>
 
-#include "framework/Dialog.h"
+#include "dialogs/LMDialog.h"
 
-class CReprintConfirm : public CDialog {
+class CReprintConfirm : public CLMDialog {
 public:
-    CReprintConfirm(const std::wstring& title, int page, CWnd* parent);
+    CReprintConfirm(const std::wstring& title, int page, HWND parent);
 
     // Runs the dialog, then stores the choice through pChoice (when not null),
     // also when the dialog could not be shown; returns DoModal's result.
     virtual INT_PTR DoModalEx(int* pChoice);
 
     // Message handlers (the dialog's thread).
-    void OnResume();                                    // button 2014: choice 1
-    LRESULT OnHelpInfo(WPARAM wParam, LPARAM lParam);   // no help: TRUE
+    void OnResume();  // button 2014: choice 1
 
-    HICON m_hIcon;  // the application icon; shared, never destroyed here
-    std::wstring m_strTitle;
     int m_nReprintPage;
     // Cancel until a button says otherwise: a dialog that never appeared
     // answers "cancel", never "resume".

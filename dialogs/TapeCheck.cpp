@@ -1,31 +1,16 @@
 #include "dialogs/TapeCheck.h"
 
-#include "dialogs/CheckDialogSteps.h"
 #include "dialogs/TapeCodes.h"
 #include "framework/Strings.h"
 #include "res/resource.h"
 
-namespace {
-const MessageEntry<CTapeCheck> kMessages[] = {
-    {WM_HELP, &CTapeCheck::OnHelpInfo},
-};
-}  // namespace
-
 CTapeCheck::CTapeCheck(LPCWSTR title, int setWidth, int loadedWidth, BOOL setWidthMM, BOOL loadedWidthMM,
                        HWND parent)
-    : CDialog(IDD_TAPECHECK, parent),
-      m_hIcon(LoadCheckDialogIcon()),
-      m_strTitle(title ? title : L""),
+    : CCheckDialog(IDD_TAPECHECK, title, parent),
       m_nSetWidth(setWidth),
       m_nLoadedWidth(loadedWidth),
       m_bSetWidthMM(setWidthMM),
       m_bLoadedWidthMM(loadedWidthMM) {}
-
-INT_PTR CTapeCheck::DoModalEx(int* pNoDisplay) {
-    const INT_PTR result = DoModal();
-    if (pNoDisplay) *pNoDisplay = m_bNoDisplay;
-    return result;
-}
 
 BOOL CTapeCheck::GetTapeString(int code, std::wstring& str) const {
     const UINT id = GetTapeStringId(code);
@@ -43,35 +28,12 @@ std::wstring CTapeCheck::WidthText(int value, BOOL mm) const {
 }
 
 void CTapeCheck::DoDataExchange(CDataExchange* pDX) {
-    DDX_Control(pDX, IDC_NODISPLAY, m_chkNoDisplay);
+    CCheckDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_SETWIDTH, m_stcSetWidth);
     DDX_Control(pDX, IDC_LOADEDWIDTH, m_stcLoadedWidth);
 }
 
-BOOL CTapeCheck::OnInitDialog() {
-    // A control that could not be bound has ended the dialog: it is never
-    // shown, so it is neither announced nor does it beep.
-    if (!CDialog::OnInitDialog()) return FALSE;
-    SetCheckDialogFrame(*this, m_hIcon, m_strTitle);
+void CTapeCheck::ShowValues() {
     m_stcSetWidth.SetWindowText(WidthText(m_nSetWidth, m_bSetWidthMM).c_str());
     m_stcLoadedWidth.SetWindowText(WidthText(m_nLoadedWidth, m_bLoadedWidthMM).c_str());
-    AnnounceCheckDialog(*this);
-    return TRUE;  // the focus goes to the first tab stop, OK
-}
-
-void CTapeCheck::OnOK() {
-    m_bNoDisplay = NoDisplayFromBox(m_chkNoDisplay);
-    EndDialog(IDOK);
-}
-
-void CTapeCheck::OnCancel() {
-    m_bNoDisplay = NoDisplayFromBox(m_chkNoDisplay);
-    EndDialog(IDCANCEL);
-}
-
-LRESULT CTapeCheck::OnHelpInfo(WPARAM, LPARAM) { return TRUE; }
-
-bool CTapeCheck::OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    return DispatchTable(this, kMessages, message, wParam, lParam, pResult) ||
-           CDialog::OnDialogMsg(message, wParam, lParam, pResult);
 }

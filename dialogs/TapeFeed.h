@@ -5,6 +5,6 @@
 
 class CTapeFeed : public CProgressNotice {
 public:
-    CTapeFeed(const std::wstring& title, UINT templateId, CWnd* parent)
+    CTapeFeed(const std::wstring& title, UINT templateId, HWND parent)
         : CProgressNotice(title, templateId, parent) {}
 };

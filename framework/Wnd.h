@@ -1,5 +1,6 @@
-// A window object: wraps (does not own the lifetime of) one window handle and
-// dispatches its messages through the class's message table.
+// A window object: wraps one window handle and dispatches its messages through
+// the class's message table. It owns the window: an object that goes while its
+// window still exists destroys the window.
 //
 // How it works: Create passes `this` in the creation parameters; the window
 // procedure keeps it in the window (GWLP_USERDATA) from WM_NCCREATE on and calls

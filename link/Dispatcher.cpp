@@ -58,26 +58,3 @@ LRESULT CMainWnd::OnLMRequest(WPARAM wParam, LPARAM lParam) {
     RtouCloseMessage(m_hServer, hMessage);
     return 0;
 }
-
-int CMainWnd::DoEnableCancelRequest(const LMREQ_VALUE& req, LMRESPONSE&) {
-    // The enable value travels sign-extended.
-    m_pPrintingDlg.Send(WM_LM_ENABLECANCEL, static_cast<WPARAM>(static_cast<INT_PTR>(req.nValue)), 0);
-    return 1;
-}
-
-int CMainWnd::DoPrintCountRequest(const LMREQ_VALUE& req, LMRESPONSE&) {
-    // The sheet count travels zero-extended.
-    m_pPrintingDlg.Send(WM_LM_PRINTCOUNT, static_cast<WPARAM>(static_cast<uint32_t>(req.nValue)), 0);
-    return 1;
-}
-
-int CMainWnd::DoExitRequest(LMRESPONSE&) {
-    m_pTapeFeedDlg.End();
-    m_pPrintingDlg.End();
-    m_pDakokuPrintDlg.End();
-    WaitRecordedThread();
-    // Handled after this request has been answered: the pause, the window's end
-    // and the end of the loop.
-    PostMessage(WM_LM_TERMINATE);
-    return 1;
-}

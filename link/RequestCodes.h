@@ -1,4 +1,5 @@
-// Request codes and the private window messages of the monitor.
+// The link's side of the monitor: the request codes, and the message by which
+// the server link hands a request to the main window.
 #pragma once
 #include <windows.h>
 
@@ -27,22 +28,9 @@ enum : int32_t {
     LMCMD_EXIT = 255,
 };
 
-// The monitor's own messages.
-constexpr UINT WM_LM_REQUEST = WM_USER + 101;       // 1125: server link -> main window
-constexpr UINT WM_LM_ENDDIALOG = WM_USER + 102;     // 1126: main thread -> progress dialog
-constexpr UINT WM_LM_DIALOGSHOWN = WM_USER + 103;   // 1127: dialog -> itself, caption in place
-constexpr UINT WM_LM_ENABLECANCEL = WM_USER + 104;  // 1128: main thread -> printing dialog
-constexpr UINT WM_LM_TERMINATE = WM_USER + 105;     // 1129: main window -> itself
-constexpr UINT WM_LM_PRINTCOUNT = WM_APP + 1;       // 0x8001: main thread -> printing dialog
-
-// The viewer's messages.
-constexpr UINT WM_VIEWER_ATTACH = WM_APP + 1;   // viewer -> main window
-constexpr UINT WM_VIEWER_COMMAND = WM_APP + 2;  // main window -> viewer
-constexpr UINT WM_VIEWER_STATUS = WM_APP + 3;   // viewer -> main window
-constexpr UINT WM_VIEWER_NOTIFY = WM_APP + 4;   // main window -> viewer
-constexpr UINT WM_VIEWER_CLOSED = WM_APP + 5;   // viewer -> main window
+constexpr UINT WM_LM_REQUEST = WM_USER + 101;  // 1125: server link -> main window
 
 // wParam of every WM_LM_REQUEST.
 constexpr WPARAM LM_REQUEST_WPARAM = 24;
 
-static_assert(WM_LM_REQUEST == 1125 && WM_LM_TERMINATE == 1129 && WM_VIEWER_CLOSED == 0x8005);
+static_assert(WM_LM_REQUEST == 1125);

@@ -3,7 +3,9 @@
 #include "framework/ResourceModule.h"
 #include "link/RequestCodes.h"
 #include "link/ServerLink.h"
+#include "mainwnd/WindowMessages.h"
 #include "res/resource.h"
+#include "viewer/ViewerMessages.h"
 
 namespace {
 const MessageEntry<CMainWnd> kMessages[] = {
@@ -48,7 +50,7 @@ LRESULT CMainWnd::OnCreateMessage(WPARAM, LPARAM lParam) {
 }
 
 int CMainWnd::OnCreate(LPCREATESTRUCTW) {
-    // Dialog threads tell the main thread's windows by it (ForegroundOwner.h).
+    // Dialog threads tell the main thread's windows by it (dialogs/Foreground.h).
     m_nMainThreadId.store(::GetCurrentThreadId());
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
@@ -58,6 +60,17 @@ int CMainWnd::OnCreate(LPCREATESTRUCTW) {
         ::PostQuitMessage(0);
     }
     return 0;
+}
+
+int CMainWnd::DoExitRequest(LMRESPONSE&) {
+    m_pTapeFeedDlg.End();
+    m_pPrintingDlg.End();
+    m_pDakokuPrintDlg.End();
+    WaitRecordedThread();
+    // Handled after this request has been answered: the pause, the window's end
+    // and the end of the loop.
+    PostMessage(WM_LM_TERMINATE);
+    return 1;
 }
 
 LRESULT CMainWnd::OnLMTerminate(WPARAM, LPARAM) {

@@ -22,14 +22,17 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/DialogRunner.h"
-#include "dialogs/DialogSlot.h"
+#include "dialogs/AsyncDialog.h"
 #include "framework/Array.h"
 #include "framework/Thread.h"
 #include "framework/Wnd.h"
 #include "link/Records.h"
 #include "mainwnd/SharedText.h"
 #include "viewer/PendingMessage.h"
+
+class CDakokuPrint;
+class CPrinting;
+class CTapeFeed;
 
 class CMainWnd : public CWnd {
 public:
@@ -48,11 +51,18 @@ public:
     LRESULT OnViewerClosed(WPARAM wParam, LPARAM lParam);
 
     // Request handlers: each reads only its own code's layout, writes the
-    // response payload and returns the value for nHandled.
+    // response payload and returns the value for nHandled. Where they are
+    // defined: the handlers of one request family sit together in one file of
+    // that family's folder, named with each group below; OnLMRequest
+    // (link/Dispatcher.cpp) only chooses the handler.
+    // Message box: dialogs/MsgBoxRequest.cpp.
     int DoMsgBoxRequest(const LMREQ_MSGBOX& req, LMRESPONSE& resp);
+    // Check dialogs: dialogs/CheckRequests.cpp (thread bodies: CheckThreads.cpp).
     int DoTapeCheckRequest(const LMREQ_TAPECHECK& req, LMRESPONSE& resp);
     int DoDakokuCheckRequest(const LMREQ_CAPTION& req, LMRESPONSE& resp);
     int DoSumijiCheckRequest(const LMREQ_CAPTION& req, LMRESPONSE& resp);
+    // Progress dialogs and reprint: dialogs/ProgressRequests.cpp (thread
+    // bodies: ProgressThreads.cpp).
     int DoTapeFeedRequest(const LMREQ_TAPEFEED& req, LMRESPONSE& resp);
     int DoPrintingRequest(const LMREQ_PRINTING& req, LMRESPONSE& resp);
     int DoPrinting2Request(const LMREQ_CAPTION& req, LMRESPONSE& resp);
@@ -61,15 +71,19 @@ public:
     int DoPrintCountRequest(const LMREQ_VALUE& req, LMRESPONSE& resp);
     int DoDakokuPrintRequest(LMRESPONSE& resp);
     int DoReprintRequest(const LMREQ_REPRINT& req, LMRESPONSE& resp);
+    // Identity: link/Identity.cpp (also FillCheckResult).
     int DoGetUserRequest(LMRESPONSE& resp);
+    // Exit: mainwnd/MainWnd.cpp, beside the window's own end (OnLMTerminate).
     int DoExitRequest(LMRESPONSE& resp);
+    // Viewer: viewer/ViewerRequests.cpp (open: ViewerLaunch.cpp; the viewer's
+    // notifications above: ViewerNotifications.cpp).
     int DoViewerOpenRequest(const LMREQ_CAPTION& req, LMRESPONSE& resp);
     int DoViewerSendRequest(const LMREQ_VIEWER_SEND& req, LMRESPONSE& resp);
     int DoViewerStatusRequest(LMRESPONSE& resp);
     int DoViewerNotifyRequest(LMRESPONSE& resp);
     int DoViewerClosedRequest(LMRESPONSE& resp);
 
-    // Dialog lifecycle helpers (main thread).
+    // Dialog lifecycle helpers (main thread): dialogs/DialogRunner.cpp.
     // Starts an asynchronous dialog thread and records it in m_pDlgThread; waits
     // (bounded) until the thread has read its inputs and its dialog is published
     // and initialised.
@@ -113,9 +127,9 @@ public:
     int m_nReprintPage = 0;
     uint64_t m_hServer = 0;
     std::unique_ptr<CWinThread> m_pDlgThread;
-    CDialogSlot m_pTapeFeedDlg;
-    CDialogSlot m_pPrintingDlg;
-    CDialogSlot m_pDakokuPrintDlg;
+    CDialogSlotOf<CTapeFeed> m_pTapeFeedDlg;
+    CDialogSlotOf<CPrinting> m_pPrintingDlg;
+    CDialogSlotOf<CDakokuPrint> m_pDakokuPrintDlg;
     std::wstring m_strServerName;
     int m_nFeedMode = 0;
     int m_bPrintingAlt = 0;

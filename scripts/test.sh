@@ -10,8 +10,9 @@ export LM_BIN_DIR="$BUILD/bin"
 export LM_FORCE_XVFB=1
 cleanup() { "$ROOT/scripts/bench.sh" down; }
 trap cleanup EXIT
-# The bench is up while building: the build lists each test program's tests
-# by running it under Wine.
+# The bench is up before the build. The build does not run the test programs:
+# ctest lists each program's tests by running it under Wine just before its
+# tests run (discovery at test time, tests/CMakeLists.txt).
 "$ROOT/scripts/bench.sh" up
 "$ROOT/scripts/build.sh"
 "$ROOT/scripts/bench.sh" up  # installs the freshly built stand-in viewer

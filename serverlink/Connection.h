@@ -89,7 +89,6 @@ private:
     std::mutex mutex_;  // guards everything below
     HWND window_ = nullptr;
     UINT message_ = 0;
-    uint64_t nextMessage_ = 1;
     std::map<uint64_t, std::unique_ptr<Request>> requests_;
 
     std::mutex writeMutex_;

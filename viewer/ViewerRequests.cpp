@@ -3,6 +3,7 @@
 // LMCMD_VIEWER_CLOSED. Main thread only.
 #include "link/RequestCodes.h"
 #include "mainwnd/MainWnd.h"
+#include "viewer/ViewerMessages.h"
 #include "viewer/ViewerProcess.h"
 #include "viewer/ViewerSend.h"
 

@@ -13,6 +13,7 @@
 #include "TestThreads.h"
 #include "dialogs/CheckThreads.h"
 #include "link/RequestCodes.h"
+#include "mainwnd/WindowMessages.h"
 #include "res/resource.h"
 #include "tests/support/Process.h"
 #include "uiauto/UiAuto.h"

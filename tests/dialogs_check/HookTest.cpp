@@ -11,9 +11,9 @@
 
 #include "CoreSupport.h"
 #include "TestThreads.h"
-#include "dialogs/HookSwap.h"
+#include "dialogs/Foreground.h"
 #include "framework/Dialog.h"
-#include "link/RequestCodes.h"
+#include "mainwnd/WindowMessages.h"
 #include "uiauto/UiAuto.h"
 
 using namespace checktest;
@@ -127,10 +127,10 @@ TEST_P(HookCases, BringsForwardOnlyAMatchAndAlwaysPassesOn) {
         ASSERT_TRUE(scope.wnd.IsTapeFeedDialog(popup.Get()));
     }
 
-    HookPrologue(c.proc);
+    CDialogHook hook(c.proc);
     ASSERT_NE(ZIVAVEvu.m_hHook.load(), nullptr);
     ::SendMessageW(popup.Get(), c.message, 0, 0);
-    HookEpilogue();
+    hook.Remove();
     EXPECT_EQ(ZIVAVEvu.m_hHook.load(), nullptr);
 
     EXPECT_EQ(BroughtForward(popup.Get()), c.forward);
@@ -164,19 +164,19 @@ TEST(HookSwap, ANewThreadTakesTheSlotAndKeepsItWhenTheOldOneEnds) {
     std::atomic<int> firstForward{-1};
     {
         Worker first([&] {
-            HookPrologue(&DialogHookProc);
+            CDialogHook hook(&DialogHookProc);
             firstHook = ZIVAVEvu.m_hHook.load();
             ::SetEvent(installed.Get());
             if (::WaitForSingleObject(proceed.Get(), 10000) != WAIT_OBJECT_0) return;
             HiddenPopup popup(L"二つ目のダイアログ");
             ::SendMessageW(popup.Get(), WM_LM_DIALOGSHOWN, 0, 0);
             firstForward = BroughtForward(popup.Get()) ? 1 : 0;
-            HookEpilogue();
+            hook.Remove();
         });
         ASSERT_EQ(::WaitForSingleObject(installed.Get(), 10000), WAIT_OBJECT_0);
         ASSERT_NE(firstHook.load(), nullptr);
 
-        HookPrologue(&DialogHookProc);
+        CDialogHook hook(&DialogHookProc);
         const HHOOK second = ZIVAVEvu.m_hHook.load();
         EXPECT_NE(second, nullptr);
         EXPECT_NE(second, firstHook.load());
@@ -189,7 +189,7 @@ TEST(HookSwap, ANewThreadTakesTheSlotAndKeepsItWhenTheOldOneEnds) {
         HiddenPopup popup(L"二つ目のダイアログ");
         ::SendMessageW(popup.Get(), WM_LM_DIALOGSHOWN, 0, 0);
         EXPECT_TRUE(BroughtForward(popup.Get()));
-        HookEpilogue();
+        hook.Remove();
         EXPECT_EQ(ZIVAVEvu.m_hHook.load(), nullptr);
     }
 }

@@ -12,7 +12,7 @@
 
 #include "DialogThread.h"
 #include "app/LabelMonitorApp.h"
-#include "dialogs/DialogRunner.h"
+#include "dialogs/AsyncDialog.h"
 #include "dialogs/ProgressThreads.h"
 #include "link/RequestCodes.h"
 #include "mainwnd/MainWnd.h"

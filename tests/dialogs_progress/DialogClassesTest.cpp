@@ -11,7 +11,7 @@
 #include "dialogs/Printing.h"
 #include "dialogs/ReprintConfirm.h"
 #include "dialogs/TapeFeed.h"
-#include "link/RequestCodes.h"
+#include "mainwnd/WindowMessages.h"
 #include "res/resource.h"
 #include "tools/uiauto/UiAuto.h"
 

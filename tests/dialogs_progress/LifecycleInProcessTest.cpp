@@ -12,6 +12,7 @@
 #include "dialogs/TapeFeed.h"
 #include "link/RequestCodes.h"
 #include "mainwnd/MainWnd.h"
+#include "mainwnd/WindowMessages.h"
 #include "res/resource.h"
 #include "tests/support/Spooler.h"
 

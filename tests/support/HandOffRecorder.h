@@ -1,5 +1,5 @@
 // In-process test double of the foreground hand-off's platform calls
-// (dialogs/ForegroundHandOff.h): records every call with the thread that made
+// (dialogs/Foreground.h): records every call with the thread that made
 // it and passes it on to the platform; on request holds SetForegroundWindow
 // until released, as a hand-off that waits on a hung program does.
 //
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/ForegroundHandOff.h"
+#include "dialogs/Foreground.h"
 #include "framework/Handle.h"
 
 namespace handoff {

@@ -3,19 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include "viewer/ViewerMessages.h"
+
 namespace {
 constexpr wchar_t kClassName[] = L"ZemBmpViewerStandIn";
 constexpr wchar_t kCaption[] = L"ZemBmpViewer (stand-in)";
 constexpr UINT_PTR kAnnounceTimer = 1;
 constexpr UINT kSendTimeoutMs = 10000;
 constexpr int kTextId = 100;
-
-// The monitor's viewer messages.
-constexpr UINT WM_VIEWER_ATTACH = WM_APP + 1;
-constexpr UINT WM_VIEWER_COMMAND = WM_APP + 2;
-constexpr UINT WM_VIEWER_STATUS = WM_APP + 3;
-constexpr UINT WM_VIEWER_NOTIFY = WM_APP + 4;
-constexpr UINT WM_VIEWER_CLOSED = WM_APP + 5;
 
 std::wstring Hex16(UINT_PTR value) {
     wchar_t text[32];

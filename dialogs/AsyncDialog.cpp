@@ -1,6 +1,41 @@
-#include "dialogs/DialogSlot.h"
+#include "dialogs/AsyncDialog.h"
+#include "mainwnd/WindowMessages.h"
 
-#include "link/RequestCodes.h"
+
+CHandle CStartSignals::Register(DWORD threadId) {
+    CHandle signal(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (signal) {
+        std::lock_guard lock(m_lock);
+        m_signals[threadId] = signal.Get();
+    }
+    return signal;
+}
+
+void CStartSignals::Unregister(DWORD threadId) {
+    std::lock_guard lock(m_lock);
+    m_signals.erase(threadId);
+}
+
+void CStartSignals::Signal() {
+    std::lock_guard lock(m_lock);
+    const auto it = m_signals.find(::GetCurrentThreadId());
+    if (it == m_signals.end()) return;
+    ::SetEvent(it->second);
+    m_signals.erase(it);
+}
+
+DWORD WaitServingSentMessages(const HANDLE* handles, DWORD count, DWORD timeoutMs) {
+    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+    for (;;) {
+        const ULONGLONG now = ::GetTickCount64();
+        const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+        const DWORD r = ::MsgWaitForMultipleObjectsEx(count, handles, left, QS_SENDMESSAGE, 0);
+        if (r != WAIT_OBJECT_0 + count) return r;
+        // Only sent messages are handled here; nothing is taken off the queue.
+        MSG msg;
+        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
 
 void CDialogSlot::Publish(CDialog* dialog, std::atomic<bool>* endFlag) {
     std::lock_guard lock(m_lock);

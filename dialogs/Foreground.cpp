@@ -1,0 +1,141 @@
+#include "dialogs/Foreground.h"
+
+#include <atomic>
+
+#include "app/LabelMonitorApp.h"
+#include "mainwnd/MainWnd.h"
+#include "mainwnd/WindowMessages.h"
+
+namespace {
+
+// The hook the current thread installed and has not removed yet.
+thread_local HHOOK t_ownHook = nullptr;
+// The kind of dialog the current thread runs.
+thread_local DialogThreadKind t_kind = DialogThreadKind::Other;
+
+void Unhook(HHOOK hook) {
+    if (hook) ::UnhookWindowsHookEx(hook);
+}
+
+// Captions are read into a buffer of this many units.
+constexpr int kCaptionUnits = 260;
+
+// True when `hWnd` still exists, the main window is there and the window's
+// caption equals the main window's current title (the title's lock is held
+// only for the comparison).
+bool HasCurrentTitle(HWND hWnd, const CMainWnd** mainWnd) {
+    if (!::IsWindow(hWnd)) return false;
+    const auto* wnd = static_cast<const CMainWnd*>(ZIVAVEvu.m_pMainWnd.load());
+    if (!wnd) return false;
+    wchar_t caption[kCaptionUnits] = {};
+    ::GetWindowTextW(hWnd, caption, kCaptionUnits);
+    if (!wnd->m_strTitle.Equals(caption)) return false;
+    *mainWnd = wnd;
+    return true;
+}
+
+LRESULT PassOn(int code, WPARAM wParam, LPARAM lParam) {
+    return ::CallNextHookEx(ZIVAVEvu.m_hHook.load(), code, wParam, lParam);
+}
+
+LRESULT Probe(HWND hWnd, UINT timeoutMs) {
+    DWORD_PTR answer = 0;
+    return ::SendMessageTimeoutW(hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &answer);
+}
+
+const ForegroundCalls kPlatform = {
+    &::GetForegroundWindow, &Probe, &::AttachThreadInput, &::SetForegroundWindow, &::SetWindowPos,
+};
+std::atomic<const ForegroundCalls*> g_calls{&kPlatform};
+
+// True when the foreground window's thread is ours to wait on: no window in
+// front (both attachments then fail without effect, as they always did), or
+// a window whose thread answers in time.
+bool Responds(const ForegroundCalls& calls, HWND foreground) {
+    return foreground == nullptr || calls.probe(foreground, kForegroundProbeMs) != 0;
+}
+
+}  // namespace
+
+CDialogHook::CDialogHook(HOOKPROC proc, DialogThreadKind kind) {
+    t_kind = kind;
+    Unhook(ZIVAVEvu.m_hHook.exchange(nullptr));
+    const HHOOK mine = ::SetWindowsHookExW(WH_CALLWNDPROC, proc, nullptr, ::GetCurrentThreadId());
+    t_ownHook = mine;
+    // Another thread may have stored its hook since the slot was emptied; the
+    // slot holds one hook only, so that one is removed rather than forgotten.
+    Unhook(ZIVAVEvu.m_hHook.exchange(mine));
+}
+
+void CDialogHook::Remove() noexcept { RemoveOwnHook(); }
+
+void RemoveOwnHook() noexcept {
+    HHOOK mine = t_ownHook;
+    t_ownHook = nullptr;
+    // When displaced, it was removed by the thread that displaced it.
+    if (mine && ZIVAVEvu.m_hHook.compare_exchange_strong(mine, nullptr)) Unhook(mine);
+}
+
+DialogThreadKind CurrentDialogThreadKind() { return t_kind; }
+
+LRESULT CALLBACK DialogHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    try {
+        const auto* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        const CMainWnd* wnd = nullptr;
+        const DialogThreadKind kind = CurrentDialogThreadKind();
+        const bool watched = msg && (msg->message == WM_LM_DIALOGSHOWN ||
+                                     (msg->message == WM_INITDIALOG && kind == DialogThreadKind::Other));
+        if (code >= 0 && watched && HasCurrentTitle(msg->hwnd, &wnd)) {
+            // The tape feed dialog is known by its thread; the published
+            // window is asked too, for a hook run outside the thread bodies.
+            const bool plain = kind == DialogThreadKind::TapeFeed || wnd->IsTapeFeedDialog(msg->hwnd);
+            BringForward(msg->hwnd, *wnd, plain);
+        }
+    } catch (...) {
+        // Nothing escapes into the system; the message goes on unchanged.
+    }
+    return PassOn(code, wParam, lParam);
+}
+
+LRESULT CALLBACK MsgBoxHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    try {
+        const auto* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        const CMainWnd* wnd = nullptr;
+        if (code >= 0 && msg && msg->message == WM_INITDIALOG && HasCurrentTitle(msg->hwnd, &wnd))
+            BringForward(msg->hwnd, *wnd, true);
+    } catch (...) {
+        // Nothing escapes into the system; the message goes on unchanged.
+    }
+    return PassOn(code, wParam, lParam);
+}
+
+bool IsMainThreadWindow(const CMainWnd& wnd, HWND hWnd) {
+    // Not the window's handle: the main thread empties that when the window
+    // is destroyed, while dialog threads may be asking.
+    const DWORD mainThread = wnd.m_nMainThreadId.load();
+    return hWnd && mainThread != 0 && ::GetWindowThreadProcessId(hWnd, nullptr) == mainThread;
+}
+
+HWND ForegroundOwner(const CMainWnd& wnd) {
+    const HWND foreground = ::GetForegroundWindow();
+    return IsMainThreadWindow(wnd, foreground) ? nullptr : foreground;
+}
+
+const ForegroundCalls& PlatformForegroundCalls() { return kPlatform; }
+
+void SetForegroundCalls(const ForegroundCalls* calls) { g_calls.store(calls ? calls : &kPlatform); }
+
+void BringForward(HWND hWnd, const CMainWnd& wnd, bool plain) {
+    const ForegroundCalls& calls = *g_calls.load();
+    const HWND foreground = calls.getForegroundWindow();
+    if (plain || IsMainThreadWindow(wnd, foreground) || !Responds(calls, foreground)) {
+        calls.setForegroundWindow(hWnd);
+    } else {
+        const DWORD foregroundThread = ::GetWindowThreadProcessId(foreground, nullptr);
+        const DWORD self = ::GetCurrentThreadId();
+        calls.attachThreadInput(self, foregroundThread, TRUE);
+        calls.setForegroundWindow(hWnd);
+        calls.attachThreadInput(self, foregroundThread, FALSE);
+    }
+    calls.setWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+}
