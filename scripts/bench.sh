@@ -9,6 +9,9 @@
 #   scripts/bench.sh down    stop what "up" started, by pid
 #   scripts/bench.sh env     print the environment lines for wine-run
 #   scripts/bench.sh check   only check the files the bench relies on
+#   scripts/bench.sh running exit status 0 when the bench is up (its
+#                            wineserver runs), so a caller knows whether to
+#                            take it down again
 #
 # State (pids, display) lives in $LM_BENCH_STATE; the prefix in $LM_WINEPREFIX.
 # LM_BENCH_LANGUAGE=en gives an English desktop instead, a bench of its own
@@ -189,9 +192,12 @@ env)
     echo "WINEPREFIX=$WINEPREFIX"
     echo "DISPLAY=$(cat "$LM_BENCH_STATE/display" 2>/dev/null || echo "${DISPLAY:-}")"
     ;;
+running)
+    alive "$(readpid wineserver)"
+    ;;
 check)
     check_files
     echo "bench: every file the bench relies on is in place"
     ;;
-*)  echo "usage: $0 up|down|env|check" >&2; exit 2 ;;
+*)  echo "usage: $0 up|down|env|check|running" >&2; exit 2 ;;
 esac

@@ -58,11 +58,8 @@ heading "3/4 Preparing the Wine bench"
 # The bench is taken down at the end only when this run brought it up: a
 # bench that was already running (someone's tests) stays as it is.
 export LM_BIN_DIR="$BUILD/bin"
-state="$(. "$ROOT/scripts/bench-env.sh"; echo "$LM_BENCH_STATE")"
 own_bench=""
-if ! { [ -s "$state/wineserver.pid" ] && kill -0 "$(cat "$state/wineserver.pid")" 2>/dev/null; }; then
-    own_bench=1
-fi
+"$ROOT/scripts/bench.sh" running || own_bench=1
 cleanup() { if [ -n "$own_bench" ]; then "$ROOT/scripts/bench.sh" down; fi; }
 trap cleanup EXIT
 "$ROOT/scripts/bench.sh" up

@@ -35,11 +35,8 @@ cmake --build "$BUILD" -j"$(nproc)" --target LabelMonitor LabelMonitorENU zemous
 # The bench: brought up here and taken down at the end only when it was not
 # running already (someone else's bench stays as it is).
 export LM_BIN_DIR="$BUILD/bin"
-state="$(. "$ROOT/scripts/bench-env.sh"; echo "$LM_BENCH_STATE")"
 started_bench=""
-if ! { [ -s "$state/wineserver.pid" ] && kill -0 "$(cat "$state/wineserver.pid")" 2>/dev/null; }; then
-    started_bench=1
-fi
+"$ROOT/scripts/bench.sh" running || started_bench=1
 work="$(mktemp -d)"
 cleanup() {
     rm -rf "$work"

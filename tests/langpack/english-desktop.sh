@@ -10,11 +10,8 @@
 set -euo pipefail
 SCRIPTS="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)"
 export LM_BENCH_LANGUAGE=en LM_FORCE_XVFB=1
-state="$(. "$SCRIPTS/bench-env.sh"; echo "$LM_BENCH_STATE")"
 own_bench=""
-if ! { [ -s "$state/wineserver.pid" ] && kill -0 "$(cat "$state/wineserver.pid")" 2>/dev/null; }; then
-    own_bench=1
-fi
+"$SCRIPTS/bench.sh" running || own_bench=1
 cleanup() { if [ -n "$own_bench" ]; then "$SCRIPTS/bench.sh" down; fi; }
 trap cleanup EXIT
 "$SCRIPTS/bench.sh" up
