@@ -85,19 +85,18 @@ void Step(AsyncDialogStep step) {
     if (auto hook = g_stepHook.load()) hook(step);
 }
 
-}  // namespace
-
-void SetAsyncDialogStepHook(void (*step)(AsyncDialogStep)) { g_stepHook.store(step); }
-
-UINT TapeFeedThreadProc(LPVOID pMainWnd) {
+// The body of every asynchronous dialog thread: installs the hook for `kind`,
+// builds the dialog with makeDialog(wnd), which reads the inputs, and runs it
+// published in the main window's `slot`.
+template <class Dialog, class MakeDialog>
+UINT RunAsyncDialogThread(LPVOID pMainWnd, DialogThreadKind kind, CDialogSlotOf<Dialog> CMainWnd::*slot,
+                          MakeDialog makeDialog) {
     Step(AsyncDialogStep::Started);
     try {
         CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
-        // Known as the tape feed dialog's thread before its hook sees anything.
-        CDialogHook hook(&DialogHookProc, DialogThreadKind::TapeFeed);
-        const UINT templateId = wnd.m_nFeedMode == 1 ? IDD_TAPEFEED_CUT : IDD_TAPEFEED;
-        CTapeFeed dlg(wnd.m_strTitle.Get(), templateId, nullptr);
-        RunPublished(dlg, wnd.m_pTapeFeedDlg, &wnd.m_startSignals);
+        CDialogHook hook(&DialogHookProc, kind);
+        Dialog dlg = makeDialog(wnd);
+        RunPublished(dlg, wnd.*slot, &wnd.m_startSignals);
         hook.Remove();
     } catch (...) {
         // Nothing escapes the thread; the scopes above have withdrawn the
@@ -107,35 +106,30 @@ UINT TapeFeedThreadProc(LPVOID pMainWnd) {
     return 0;
 }
 
+}  // namespace
+
+void SetAsyncDialogStepHook(void (*step)(AsyncDialogStep)) { g_stepHook.store(step); }
+
+UINT TapeFeedThreadProc(LPVOID pMainWnd) {
+    // Known as the tape feed dialog's thread before its hook sees anything.
+    return RunAsyncDialogThread(pMainWnd, DialogThreadKind::TapeFeed, &CMainWnd::m_pTapeFeedDlg,
+                                [](const CMainWnd& wnd) {
+                                    const UINT templateId = wnd.m_nFeedMode == 1 ? IDD_TAPEFEED_CUT : IDD_TAPEFEED;
+                                    return CTapeFeed(wnd.m_strTitle.Get(), templateId, nullptr);
+                                });
+}
+
 UINT PrintingThreadProc(LPVOID pMainWnd) {
-    Step(AsyncDialogStep::Started);
-    try {
-        CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
-        CDialogHook hook(&DialogHookProc, DialogThreadKind::Progress);
-        const UINT templateId = wnd.m_bPrintingAlt != 0 ? IDD_PRINTING2 : IDD_PRINTING;
-        CPrinting dlg(wnd.m_strTitle.Get(), wnd.m_nPrintCount, templateId, nullptr);
-        RunPublished(dlg, wnd.m_pPrintingDlg, &wnd.m_startSignals);
-        hook.Remove();
-    } catch (...) {
-        // As above.
-    }
-    Step(AsyncDialogStep::Ending);
-    return 0;
+    return RunAsyncDialogThread(pMainWnd, DialogThreadKind::Progress, &CMainWnd::m_pPrintingDlg,
+                                [](const CMainWnd& wnd) {
+                                    const UINT templateId = wnd.m_bPrintingAlt != 0 ? IDD_PRINTING2 : IDD_PRINTING;
+                                    return CPrinting(wnd.m_strTitle.Get(), wnd.m_nPrintCount, templateId, nullptr);
+                                });
 }
 
 UINT DakokuPrintThreadProc(LPVOID pMainWnd) {
-    Step(AsyncDialogStep::Started);
-    try {
-        CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
-        CDialogHook hook(&DialogHookProc, DialogThreadKind::Progress);
-        CDakokuPrint dlg(wnd.m_strTitle.Get(), nullptr);
-        RunPublished(dlg, wnd.m_pDakokuPrintDlg, &wnd.m_startSignals);
-        hook.Remove();
-    } catch (...) {
-        // As above.
-    }
-    Step(AsyncDialogStep::Ending);
-    return 0;
+    return RunAsyncDialogThread(pMainWnd, DialogThreadKind::Progress, &CMainWnd::m_pDakokuPrintDlg,
+                                [](const CMainWnd& wnd) { return CDakokuPrint(wnd.m_strTitle.Get(), nullptr); });
 }
 
 UINT ReprintConfirmThreadProc(LPVOID pMainWnd) {
