@@ -2,12 +2,36 @@
 // the main thread waits; while the tape feed dialog is up it is shown right on
 // the main thread instead, owned by that dialog, and its message loop goes on
 // serving requests meanwhile.
-#include "dialogs/MsgBoxRequest.h"
-
+//
+// MsgBoxThreadProc, the thread body, shows the box of m_strTitle, m_strMessage
+// and m_nMsgBoxType and leaves its result (0 when no box appeared) in
+// m_nDlgResult.
 #include <string>
 
 #include "dialogs/Foreground.h"
 #include "mainwnd/MainWnd.h"
+
+UINT MsgBoxThreadProc(LPVOID pParam) {
+    CMainWnd& wnd = *static_cast<CMainWnd*>(pParam);
+    wnd.m_nDlgResult = 0;
+    CDialogHook hook(&MsgBoxHookProc);
+    try {
+        const std::wstring title = wnd.m_strTitle.Get();
+        const UINT type = wnd.m_nMsgBoxType;
+        if (type & MB_SETFOREGROUND) {
+            // Owned by whatever is in front while an asynchronous dialog is
+            // recorded (the main thread waits, so the field is stable here).
+            const HWND owner = wnd.m_pDlgThread ? ForegroundOwner(wnd) : nullptr;
+            wnd.m_nDlgResult = ::MessageBoxW(owner, wnd.m_strMessage.c_str(), title.c_str(), type);
+        }
+        // A box that did not appear is tried once more, without owner.
+        if (wnd.m_nDlgResult == 0)
+            wnd.m_nDlgResult = ::MessageBoxW(nullptr, wnd.m_strMessage.c_str(), title.c_str(), type);
+    } catch (...) {
+        // Nothing escapes the thread; the result stays what was stored last.
+    }
+    return 0;
+}
 
 int CMainWnd::DoMsgBoxRequest(const LMREQ_MSGBOX& req, LMRESPONSE& resp) {
     if (m_pTapeFeedDlg.IsSet()) {
@@ -30,26 +54,4 @@ int CMainWnd::DoMsgBoxRequest(const LMREQ_MSGBOX& req, LMRESPONSE& resp) {
     }
     resp.nValue = m_nDlgResult;
     return 1;
-}
-
-UINT MsgBoxThreadProc(LPVOID pParam) {
-    CMainWnd& wnd = *static_cast<CMainWnd*>(pParam);
-    wnd.m_nDlgResult = 0;
-    CDialogHook hook(&MsgBoxHookProc);
-    try {
-        const std::wstring title = wnd.m_strTitle.Get();
-        const UINT type = wnd.m_nMsgBoxType;
-        if (type & MB_SETFOREGROUND) {
-            // Owned by whatever is in front while an asynchronous dialog is
-            // recorded (the main thread waits, so the field is stable here).
-            const HWND owner = wnd.m_pDlgThread ? ForegroundOwner(wnd) : nullptr;
-            wnd.m_nDlgResult = ::MessageBoxW(owner, wnd.m_strMessage.c_str(), title.c_str(), type);
-        }
-        // A box that did not appear is tried once more, without owner.
-        if (wnd.m_nDlgResult == 0)
-            wnd.m_nDlgResult = ::MessageBoxW(nullptr, wnd.m_strMessage.c_str(), title.c_str(), type);
-    } catch (...) {
-        // Nothing escapes the thread; the result stays what was stored last.
-    }
-    return 0;
 }

@@ -1,7 +1,8 @@
-// A progress notice: a dialog that says the printer is busy (tape feed,
-// embossing) and stays up until the printer side ends it with
-// WM_LM_ENDDIALOG. The user cannot close it: Enter, Esc and a close request
-// leave it open.
+// A progress notice: a dialog that says the printer is busy and stays up
+// until the printer side ends it with WM_LM_ENDDIALOG. The user cannot close
+// it: Enter, Esc and a close request leave it open. Two dialogs are nothing
+// more: the tape feed dialog (template 1002, or 1003 for feed and cut) and the
+// embossing-in-progress dialog (1007).
 #pragma once
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 
 #include "dialogs/AsyncDialog.h"
 #include "dialogs/LMDialog.h"
+#include "res/resource.h"
 
 class CProgressNotice : public CLMDialog {
 public:
@@ -24,4 +26,15 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     bool OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+};
+
+class CTapeFeed : public CProgressNotice {
+public:
+    CTapeFeed(const std::wstring& title, UINT templateId, HWND parent)
+        : CProgressNotice(title, templateId, parent) {}
+};
+
+class CDakokuPrint : public CProgressNotice {
+public:
+    CDakokuPrint(const std::wstring& title, HWND parent) : CProgressNotice(title, IDD_DAKOKUPRINT, parent) {}
 };

@@ -1,13 +1,16 @@
-// Requests of the progress dialogs and of the reprint confirmation.
-//
-// Opening an asynchronous dialog answers once its thread has taken its inputs
-// and published the dialog; a thread that cannot be started is answered 0.
-// Ending one goes through its slot, which never loses an end asked for before
-// the dialog's window exists.
+#include "dialogs/ProgressRequests.h"
+
+#include <atomic>
+
+#include "dialogs/Foreground.h"
 #include "dialogs/Printing.h"
-#include "dialogs/ProgressThreads.h"
+#include "dialogs/ProgressNotice.h"
+#include "dialogs/ReprintConfirm.h"
 #include "mainwnd/MainWnd.h"
 #include "mainwnd/WindowMessages.h"
+#include "res/resource.h"
+
+// Main thread.
 
 int CMainWnd::DoTapeFeedRequest(const LMREQ_TAPEFEED& req, LMRESPONSE&) {
     // Taken also when closing: the next dialog's caption and form.
@@ -68,4 +71,77 @@ int CMainWnd::DoPrintCountRequest(const LMREQ_VALUE& req, LMRESPONSE&) {
     // The sheet count travels zero-extended.
     m_pPrintingDlg.Send(WM_LM_PRINTCOUNT, static_cast<WPARAM>(static_cast<uint32_t>(req.nValue)), 0);
     return 1;
+}
+
+// The dialog threads. The asynchronous bodies run their dialog through
+// RunPublished (AsyncDialog.h). The hook is removed after the last modal loop;
+// the dialog object goes last.
+
+namespace {
+
+std::atomic<void (*)(AsyncDialogStep)> g_stepHook{nullptr};
+
+void Step(AsyncDialogStep step) {
+    if (auto hook = g_stepHook.load()) hook(step);
+}
+
+// The body of every asynchronous dialog thread: installs the hook for `kind`,
+// builds the dialog with makeDialog(wnd), which reads the inputs, and runs it
+// published in the main window's `slot`.
+template <class Dialog, class MakeDialog>
+UINT RunAsyncDialogThread(LPVOID pMainWnd, DialogThreadKind kind, CDialogSlotOf<Dialog> CMainWnd::*slot,
+                          MakeDialog makeDialog) {
+    Step(AsyncDialogStep::Started);
+    try {
+        CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
+        CDialogHook hook(&DialogHookProc, kind);
+        Dialog dlg = makeDialog(wnd);
+        RunPublished(dlg, wnd.*slot, &wnd.m_startSignals);
+        hook.Remove();
+    } catch (...) {
+        // Nothing escapes the thread; the scopes above have withdrawn the
+        // dialog and removed the hook.
+    }
+    Step(AsyncDialogStep::Ending);
+    return 0;
+}
+
+}  // namespace
+
+void SetAsyncDialogStepHook(void (*step)(AsyncDialogStep)) { g_stepHook.store(step); }
+
+UINT TapeFeedThreadProc(LPVOID pMainWnd) {
+    // Known as the tape feed dialog's thread before its hook sees anything.
+    return RunAsyncDialogThread(pMainWnd, DialogThreadKind::TapeFeed, &CMainWnd::m_pTapeFeedDlg,
+                                [](const CMainWnd& wnd) {
+                                    const UINT templateId = wnd.m_nFeedMode == 1 ? IDD_TAPEFEED_CUT : IDD_TAPEFEED;
+                                    return CTapeFeed(wnd.m_strTitle.Get(), templateId, nullptr);
+                                });
+}
+
+UINT PrintingThreadProc(LPVOID pMainWnd) {
+    return RunAsyncDialogThread(pMainWnd, DialogThreadKind::Progress, &CMainWnd::m_pPrintingDlg,
+                                [](const CMainWnd& wnd) {
+                                    const UINT templateId = wnd.m_bPrintingAlt != 0 ? IDD_PRINTING2 : IDD_PRINTING;
+                                    return CPrinting(wnd.m_strTitle.Get(), wnd.m_nPrintCount, templateId, nullptr);
+                                });
+}
+
+UINT DakokuPrintThreadProc(LPVOID pMainWnd) {
+    return RunAsyncDialogThread(pMainWnd, DialogThreadKind::Progress, &CMainWnd::m_pDakokuPrintDlg,
+                                [](const CMainWnd& wnd) { return CDakokuPrint(wnd.m_strTitle.Get(), nullptr); });
+}
+
+UINT ReprintConfirmThreadProc(LPVOID pMainWnd) {
+    try {
+        CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
+        CDialogHook hook(&DialogHookProc);
+        CReprintConfirm dlg(wnd.m_strTitle.Get(), wnd.m_nReprintPage, nullptr);
+        // The main thread waits for this thread; the choice is read after it ends.
+        dlg.DoModalEx(&wnd.m_nReprintChoice);
+        hook.Remove();
+    } catch (...) {
+        // The main thread's m_nReprintChoice then keeps its "cancel".
+    }
+    return 0;
 }

@@ -59,15 +59,3 @@ int CMainWnd::DoGetUserRequest(LMRESPONSE& resp) {
     if (handled) handled = GetSessionUserName(resp.user.szUserName, LM_TEXT_SLOT) ? 1 : 0;
     return handled;
 }
-
-void CMainWnd::FillCheckResult(LMRESPONSE& resp) {
-    // The first write names the check result, which makes it the payload's
-    // active member; the name slots are then written through it.
-    resp.check.nResult = m_nDlgResult;
-    resp.check.bNoDisplay = 0;
-    if (m_bNoDisplay == 1) {
-        GetComputerNameInto(resp.check.szComputerName, LM_TEXT_SLOT);
-        GetSessionUserName(resp.check.szUserName, LM_TEXT_SLOT);
-        resp.check.bNoDisplay = 1;
-    }
-}

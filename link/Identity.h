@@ -1,4 +1,6 @@
-// The computer name and the name of the user at the console.
+// The computer name and the name of the user at the console, and the request
+// that reports them (CMainWnd::DoGetUserRequest, in Identity.cpp). The check
+// dialogs' answer carries the same names when their box was ticked.
 #pragma once
 #include <windows.h>
 

@@ -28,7 +28,7 @@
 #include "framework/Wnd.h"
 #include "link/Records.h"
 #include "mainwnd/SharedText.h"
-#include "viewer/PendingMessage.h"
+#include "viewer/ViewerRequests.h"
 
 class CDakokuPrint;
 class CPrinting;
@@ -42,7 +42,8 @@ public:
     // True when the published tape feed dialog's window is hWnd (any thread).
     bool IsTapeFeedDialog(HWND hWnd) const;
 
-    // Message handlers (main thread).
+    // Message handlers (main thread): mainwnd/MainWnd.cpp, OnLMRequest in
+    // link/Dispatcher.cpp, the viewer's in viewer/ViewerRequests.cpp.
     int OnCreate(LPCREATESTRUCTW cs);
     LRESULT OnLMRequest(WPARAM wParam, LPARAM lParam);
     LRESULT OnLMTerminate(WPARAM wParam, LPARAM lParam);
@@ -52,17 +53,19 @@ public:
 
     // Request handlers: each reads only its own code's layout, writes the
     // response payload and returns the value for nHandled. Where they are
-    // defined: the handlers of one request family sit together in one file of
-    // that family's folder, named with each group below; OnLMRequest
+    // defined: the handlers of one request family sit together with its
+    // thread bodies in one file, named with each group below; OnLMRequest
     // (link/Dispatcher.cpp) only chooses the handler.
     // Message box: dialogs/MsgBoxRequest.cpp.
     int DoMsgBoxRequest(const LMREQ_MSGBOX& req, LMRESPONSE& resp);
-    // Check dialogs: dialogs/CheckRequests.cpp (thread bodies: CheckThreads.cpp).
+    // Check dialogs: dialogs/CheckRequests.cpp.
     int DoTapeCheckRequest(const LMREQ_TAPECHECK& req, LMRESPONSE& resp);
     int DoDakokuCheckRequest(const LMREQ_CAPTION& req, LMRESPONSE& resp);
     int DoSumijiCheckRequest(const LMREQ_CAPTION& req, LMRESPONSE& resp);
-    // Progress dialogs and reprint: dialogs/ProgressRequests.cpp (thread
-    // bodies: ProgressThreads.cpp).
+    // The check dialogs' answer from m_nDlgResult and m_bNoDisplay, with the
+    // computer and user names when the box was ticked.
+    void FillCheckResult(LMRESPONSE& resp);
+    // Progress dialogs and reprint: dialogs/ProgressRequests.cpp.
     int DoTapeFeedRequest(const LMREQ_TAPEFEED& req, LMRESPONSE& resp);
     int DoPrintingRequest(const LMREQ_PRINTING& req, LMRESPONSE& resp);
     int DoPrinting2Request(const LMREQ_CAPTION& req, LMRESPONSE& resp);
@@ -71,26 +74,31 @@ public:
     int DoPrintCountRequest(const LMREQ_VALUE& req, LMRESPONSE& resp);
     int DoDakokuPrintRequest(LMRESPONSE& resp);
     int DoReprintRequest(const LMREQ_REPRINT& req, LMRESPONSE& resp);
-    // Identity: link/Identity.cpp (also FillCheckResult).
+    // Identity: link/Identity.cpp.
     int DoGetUserRequest(LMRESPONSE& resp);
     // Exit: mainwnd/MainWnd.cpp, beside the window's own end (OnLMTerminate).
     int DoExitRequest(LMRESPONSE& resp);
-    // Viewer: viewer/ViewerRequests.cpp (open: ViewerLaunch.cpp; the viewer's
-    // notifications above: ViewerNotifications.cpp).
+    // Viewer: viewer/ViewerRequests.cpp, with the viewer's notifications above.
     int DoViewerOpenRequest(const LMREQ_CAPTION& req, LMRESPONSE& resp);
     int DoViewerSendRequest(const LMREQ_VIEWER_SEND& req, LMRESPONSE& resp);
     int DoViewerStatusRequest(LMRESPONSE& resp);
     int DoViewerNotifyRequest(LMRESPONSE& resp);
     int DoViewerClosedRequest(LMRESPONSE& resp);
 
-    // Dialog lifecycle helpers (main thread): dialogs/DialogRunner.cpp.
+    // Dialog threads (main thread). A synchronous dialog's thread is started
+    // and waited for without a time limit; false when the thread could not be
+    // started.
+    bool RunSyncDialog(UINT (*proc)(LPVOID)) {
+        std::unique_ptr<CWinThread> thread = AfxBeginThread(proc, this);
+        if (!thread) return false;
+        thread->Wait(INFINITE);
+        return true;
+    }
+    // The asynchronous ones: dialogs/AsyncDialog.cpp, with the hand-shake.
     // Starts an asynchronous dialog thread and records it in m_pDlgThread; waits
     // (bounded) until the thread has read its inputs and its dialog is published
     // and initialised.
     bool StartAsyncDialog(UINT (*proc)(LPVOID));
-    // Starts a dialog thread and waits for it without a time limit; false when
-    // the thread could not be started.
-    bool RunSyncDialog(UINT (*proc)(LPVOID));
     // Waits for the recorded asynchronous dialog thread, then forgets it.
     void WaitRecordedThread();
     // Before the object goes: ends every asynchronous dialog still up (also
@@ -99,11 +107,9 @@ public:
     // threads started here. False when one of them still runs.
     bool EndDialogThreads(DWORD timeoutMs);
     // Closes the connection and the viewer's process handle (once); the
-    // destructor's own work, also done for an object kept alive at exit.
+    // destructor's own work, also done for an object kept alive at exit
+    // (mainwnd/MainWnd.cpp).
     void Close();
-    // The check dialogs' answer from m_nDlgResult and m_bNoDisplay, with the
-    // computer and user names when the box was ticked.
-    void FillCheckResult(LMRESPONSE& resp);
 
     // Fields, in declaration order of the design.
     HICON m_hIcon = nullptr;

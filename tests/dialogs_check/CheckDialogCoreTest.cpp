@@ -11,7 +11,7 @@
 
 #include "CoreSupport.h"
 #include "TestThreads.h"
-#include "dialogs/CheckThreads.h"
+#include "dialogs/CheckRequests.h"
 #include "link/RequestCodes.h"
 #include "mainwnd/WindowMessages.h"
 #include "res/resource.h"

@@ -10,9 +10,8 @@
 
 #include "CoreSupport.h"
 #include "TestThreads.h"
-#include "dialogs/CheckThreads.h"
 #include "dialogs/CheckDialog.h"
-#include "dialogs/TapeCheck.h"
+#include "dialogs/CheckRequests.h"
 #include "link/RequestCodes.h"
 #include "res/resource.h"
 #include "tests/support/Spooler.h"

@@ -13,7 +13,7 @@
 #include "DialogThread.h"
 #include "app/LabelMonitorApp.h"
 #include "dialogs/AsyncDialog.h"
-#include "dialogs/ProgressThreads.h"
+#include "dialogs/ProgressRequests.h"
 #include "link/RequestCodes.h"
 #include "mainwnd/MainWnd.h"
 #include "res/resource.h"

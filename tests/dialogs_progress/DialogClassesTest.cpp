@@ -7,10 +7,9 @@
 #include <memory>
 
 #include "DialogThread.h"
-#include "dialogs/DakokuPrint.h"
 #include "dialogs/Printing.h"
+#include "dialogs/ProgressNotice.h"
 #include "dialogs/ReprintConfirm.h"
-#include "dialogs/TapeFeed.h"
 #include "mainwnd/WindowMessages.h"
 #include "res/resource.h"
 #include "tools/uiauto/UiAuto.h"

@@ -7,9 +7,8 @@
 #include <memory>
 
 #include "DialogThread.h"
-#include "dialogs/DakokuPrint.h"
 #include "dialogs/Printing.h"
-#include "dialogs/TapeFeed.h"
+#include "dialogs/ProgressNotice.h"
 #include "link/RequestCodes.h"
 #include "mainwnd/MainWnd.h"
 #include "mainwnd/WindowMessages.h"

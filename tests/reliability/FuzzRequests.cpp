@@ -6,7 +6,7 @@
 #include "link/Records.h"
 #include "link/RequestCodes.h"
 #include "serverlink/LinkFrame.h"
-#include "viewer/PendingMessage.h"
+#include "viewer/ViewerRequests.h"
 
 namespace {
 // Request codes the monitor does not serve, the edges of the table first.

@@ -14,7 +14,7 @@
 #include "tests/support/Process.h"
 #include "tests/support/Spooler.h"
 #include "tests/viewer/ViewerHarness.h"
-#include "viewer/ViewerSend.h"
+#include "viewer/ViewerRequests.h"
 
 namespace {
 

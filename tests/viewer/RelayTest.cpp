@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "tests/viewer/ViewerFixture.h"
-#include "viewer/PendingMessage.h"
+#include "viewer/ViewerRequests.h"
 
 namespace {
 constexpr UINT kCommand = WM_APP + 2;

@@ -1,6 +1,12 @@
-// The thread bodies of the three check dialogs. Each takes the main window as
-// its argument, reads its inputs from the main window's fields and leaves the
-// dialog's end code in m_nDlgResult and the box's state in m_bNoDisplay.
+// The check dialog requests (tape width, embossing, ink print), defined in
+// CheckRequests.cpp with their thread bodies: the inputs go into the main
+// window, the dialog runs on a thread of its own while the main thread waits
+// without serving anything, and the answer is built from the results the
+// thread left behind.
+//
+// Each thread body takes the main window as its argument, reads its inputs
+// from the main window's fields and leaves the dialog's end code in
+// m_nDlgResult and the box's state in m_bNoDisplay.
 //
 // Retry rule: a dialog that cannot be shown (end code -1) is tried again with
 // a fresh dialog object after a pause, up to kCheckAttempts attempts; the

@@ -1,5 +1,13 @@
-// Thread bodies of the progress dialogs and of the reprint confirmation. Each
-// takes the main window as its one argument and returns 0.
+// The requests of the progress dialogs (tape feed, printing, embossing) and of
+// the reprint confirmation, defined in ProgressRequests.cpp with their thread
+// bodies.
+//
+// Opening an asynchronous dialog answers once its thread has taken its inputs
+// and published the dialog; a thread that cannot be started is answered 0.
+// Ending one goes through its slot, which never loses an end asked for before
+// the dialog's window exists (the hand-shake: AsyncDialog.h).
+//
+// Each thread body takes the main window as its one argument and returns 0.
 #pragma once
 #include <windows.h>
 
