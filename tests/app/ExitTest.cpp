@@ -1,8 +1,8 @@
 // The shutdown with progress dialogs open: every one is ended, tape feed,
 // printing and embossing in that order, and the process exits with 0; also
 // when the exit follows an open at once.
-#include "HideOrder.h"
-#include "ProgressSession.h"
+#include "tests/dialogs/HideOrder.h"
+#include "tests/dialogs/ProgressSession.h"
 
 using namespace progress;
 

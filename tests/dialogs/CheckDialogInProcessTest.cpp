@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreSupport.h"
+#include "InProcessSupport.h"
 #include "TestThreads.h"
 #include "dialogs/CheckThreads.h"
 #include "link/RequestCodes.h"

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-#include "CoreSupport.h"
+#include "InProcessSupport.h"
 #include "TestThreads.h"
 #include "tests/support/HandOffRecorder.h"
 #include "tests/support/Process.h"

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "CoreSupport.h"
+#include "InProcessSupport.h"
 #include "TestThreads.h"
 #include "dialogs/Foreground.h"
 #include "framework/Dialog.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "CoreSupport.h"
+#include "InProcessSupport.h"
 #include "TestThreads.h"
 #include "framework/Dialog.h"
 #include "link/RequestCodes.h"

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "CoreSupport.h"
+#include "InProcessSupport.h"
 #include "TestThreads.h"
 #include "dialogs/CheckThreads.h"
 #include "dialogs/CheckDialog.h"

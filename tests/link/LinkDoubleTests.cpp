@@ -8,7 +8,7 @@
 
 #include "link/Records.h"
 #include "framework/Handle.h"
-#include "tests/serverlink/TestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/lmdrive_ui/DriverRun.h"
+#include "tests/lmdrive/DriverRun.h"
 
 namespace drivertest {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/lmdrive_ui/DriverRun.h"
+#include "tests/lmdrive/DriverRun.h"
 #include "tools/uiauto/UiAuto.h"
 
 namespace drivertest {

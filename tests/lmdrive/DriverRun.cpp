@@ -1,4 +1,4 @@
-#include "tests/lmdrive_ui/DriverRun.h"
+#include "tests/lmdrive/DriverRun.h"
 
 namespace drivertest {
 

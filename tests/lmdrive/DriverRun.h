@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/serverlink/TestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 
 namespace drivertest {
 

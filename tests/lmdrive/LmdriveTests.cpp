@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/Handle.h"
-#include "tests/serverlink/TestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 #include "tools/lmdrive/PipeServer.h"
 
 namespace {

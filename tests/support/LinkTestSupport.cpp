@@ -1,4 +1,4 @@
-#include "tests/serverlink/TestSupport.h"
+#include "tests/support/LinkTestSupport.h"
 
 #include "framework/Handle.h"
 

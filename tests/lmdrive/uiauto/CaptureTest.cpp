@@ -5,8 +5,8 @@
 #include <fstream>
 #include <utility>
 
-#include "tests/uiauto/Common.h"
-#include "tests/uiauto/TestDialog.h"
+#include "tests/lmdrive/uiauto/Common.h"
+#include "tests/lmdrive/uiauto/TestDialog.h"
 #include "uiauto/UiAuto.h"
 
 using namespace uitest;

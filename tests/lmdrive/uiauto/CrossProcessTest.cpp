@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/Process.h"
-#include "tests/uiauto/Common.h"
-#include "tests/uiauto/TestDialog.h"
+#include "tests/lmdrive/uiauto/Common.h"
+#include "tests/lmdrive/uiauto/TestDialog.h"
 #include "uiauto/UiAuto.h"
 
 using namespace uitest;

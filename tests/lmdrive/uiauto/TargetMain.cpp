@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "tests/uiauto/TestDialog.h"
+#include "tests/lmdrive/uiauto/TestDialog.h"
 
 namespace {
 struct LocalFreer {

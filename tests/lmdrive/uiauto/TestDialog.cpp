@@ -1,6 +1,6 @@
-#include "tests/uiauto/TestDialog.h"
+#include "tests/lmdrive/uiauto/TestDialog.h"
 
-#include "tests/uiauto/Common.h"
+#include "tests/lmdrive/uiauto/Common.h"
 
 #include <vector>
 

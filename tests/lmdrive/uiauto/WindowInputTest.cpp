@@ -2,8 +2,8 @@
 // the driver drives the monitor's dialogs.
 #include <gtest/gtest.h>
 
-#include "tests/uiauto/Common.h"
-#include "tests/uiauto/TestDialog.h"
+#include "tests/lmdrive/uiauto/Common.h"
+#include "tests/lmdrive/uiauto/TestDialog.h"
 #include "uiauto/UiAuto.h"
 
 using namespace uitest;
