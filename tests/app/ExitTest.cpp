@@ -1,6 +1,9 @@
-// The shutdown with progress dialogs open: every one is ended, tape feed,
-// printing and embossing in that order, and the process exits with 0; also
-// when the exit follows an open at once.
+// How the monitor ends: the exit request is answered 1 and the process ends
+// about 500 ms later with exit code 0; the spooler side gone ends it too. With
+// progress dialogs open every one is ended, tape feed, printing and embossing
+// in that order; also when the exit follows an open at once.
+#include <chrono>
+
 #include "tests/dialogs/HideOrder.h"
 #include "tests/dialogs/ProgressSession.h"
 
@@ -98,4 +101,28 @@ TEST(ProgressExitRace, ExitRightAfterAnOpen) {
             EXPECT_EQ(b.releases, 1);
         }
     }
+}
+
+TEST(ExitTest, ExitAnswersOneAndEndsAbout500msLater) {
+    Spooler spooler;
+    ASSERT_TRUE(spooler.Start());
+    ASSERT_TRUE(spooler.CallCode(LMCMD_NOP).received);  // up and serving
+    SpoolerAnswer a = spooler.CallCode(LMCMD_EXIT);
+    const auto answered = std::chrono::steady_clock::now();
+    ASSERT_TRUE(a.received);
+    EXPECT_EQ(a.Handled(), 1);
+    EXPECT_TRUE(a.PayloadIsZero());
+    EXPECT_EQ(spooler.WaitMonitorExit(10000), 0);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - answered).count();
+    EXPECT_GE(ms, 480);  // the pause before the window goes
+    EXPECT_LT(ms, 3000);
+}
+
+TEST(ExitTest, SpoolerGoneEndsTheMonitor) {
+    Spooler spooler;
+    ASSERT_TRUE(spooler.Start());
+    ASSERT_TRUE(spooler.CallCode(LMCMD_NOP).received);
+    spooler.Disconnect();
+    EXPECT_EQ(spooler.WaitMonitorExit(8000), 0);
 }

@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "DialogThread.h"
 #include "app/LabelMonitorApp.h"
 #include "dialogs/AsyncDialog.h"
 #include "dialogs/ProgressThreads.h"
@@ -18,10 +17,11 @@
 #include "mainwnd/MainWnd.h"
 #include "res/resource.h"
 #include "tests/support/HandOffRecorder.h"
+#include "tests/support/ModalRunner.h"
+#include "tests/support/Poll.h"
+#include "tests/support/Resources.h"
 #include "tests/support/Spooler.h"
 #include "uiauto/UiAuto.h"
-
-using namespace progress;
 
 namespace {
 
@@ -123,7 +123,7 @@ protected:
     // recorded thread without a bound); true when it was answered in time.
     static bool ExitWithin(CMainWnd& wnd, DWORD ms) {
         LMRESPONSE resp{};
-        DialogThread run([&] { return static_cast<INT_PTR>(wnd.DoExitRequest(resp)); });
+        ModalRunner run([&] { return static_cast<INT_PTR>(wnd.DoExitRequest(resp)); });
         return run.Wait(ms) && run.Result() == 1;
     }
     static bool Ended(const std::unique_ptr<CWinThread>& thread, DWORD ms) {
@@ -161,7 +161,7 @@ TEST_F(AsyncStart, OpenIsAnsweredWhileTheBringForwardIsHeld) {
                 count.nValue = 4321;
                 EXPECT_EQ(main.wnd.DoPrintCountRequest(count, resp), 1);
                 EXPECT_NE(uiauto::ControlText(dlg, IDC_PRINTCOUNT).find(L"4321"), std::wstring::npos);
-                EXPECT_TRUE(WaitUntil([&] { return uiauto::IsTopmost(dlg) && ::IsWindowVisible(dlg); }, kUpMs));
+                EXPECT_TRUE(PollFor([&] { return uiauto::IsTopmost(dlg) && ::IsWindowVisible(dlg); }, kUpMs));
             }
             kind.slot(main.wnd).End();
         }
@@ -209,7 +209,7 @@ TEST_F(AsyncStart, TimedOutStartFollowedAtOnceByASecondStart) {
     const HWND printing = main.wnd.m_pPrintingDlg.Window();
     ASSERT_NE(printing, nullptr);
     EXPECT_NE(uiauto::ControlText(printing, IDC_PRINTCOUNT).find(L"77"), std::wstring::npos);
-    ASSERT_TRUE(WaitUntil([&] { return main.wnd.m_pTapeFeedDlg.Window() != nullptr; }, kUpMs));
+    ASSERT_TRUE(PollFor([&] { return main.wnd.m_pTapeFeedDlg.Window() != nullptr; }, kUpMs));
     const HWND feed = main.wnd.m_pTapeFeedDlg.Window();
 
     ASSERT_EQ(main.wnd.m_arrUnwaitedThreads.size(), 1u);

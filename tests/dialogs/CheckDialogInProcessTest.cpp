@@ -70,16 +70,11 @@ std::vector<uint8_t> PixelsOf(HICON icon) {
 class WithMonitorResources : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::wstring exe = ModuleDir() + L"LabelMonitor.exe";
-        m_module = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-        ASSERT_NE(m_module, nullptr);
-        m_scope = std::make_unique<ResourceScope>(m_module);
+        ASSERT_NE(m_resources.Get(), nullptr);
+        m_scope = std::make_unique<ResourceScope>(m_resources.Get());
     }
-    void TearDown() override {
-        m_scope.reset();
-        if (m_module) ::FreeLibrary(m_module);
-    }
-    HMODULE m_module = nullptr;
+    void TearDown() override { m_scope.reset(); }
+    MonitorResources m_resources;
     std::unique_ptr<ResourceScope> m_scope;
 };
 
@@ -99,7 +94,7 @@ TEST_F(WithMonitorResources, AnnouncesOnceWithCaptionWidthsAndIcon) {
         {LMCMD_DAKOKUCHECK, &DakokuCheckThreadProc, L"", L""},
         {LMCMD_SUMIJICHECK, &SumijiCheckThreadProc, L"", L""},
     };
-    const HICON appIcon = ::LoadIconW(m_module, MAKEINTRESOURCEW(IDR_MAINFRAME));
+    const HICON appIcon = ::LoadIconW(m_resources.Get(), MAKEINTRESOURCEW(IDR_MAINFRAME));
     const std::vector<uint8_t> appPixels = PixelsOf(appIcon);
     ASSERT_FALSE(appPixels.empty());
     for (const BodyCase& c : cases) {
@@ -115,7 +110,7 @@ TEST_F(WithMonitorResources, AnnouncesOnceWithCaptionWidthsAndIcon) {
             g_announced.count = 0;
             g_announced.caption.clear();
         }
-        Worker dialogThread([&] {
+        ModalRunner dialogThread([&] {
             // Installed before the body's own hook, so it runs after it.
             const HHOOK watcher =
                 ::SetWindowsHookExW(WH_CALLWNDPROC, &AnnounceWatcher, nullptr, ::GetCurrentThreadId());
@@ -156,7 +151,7 @@ TEST_F(WithMonitorResources, NeverOwnedByAWindowOfTheWaitingMainThread) {
         std::atomic<HWND> front{nullptr};
         LMRESPONSE resp;
         std::memset(&resp, 0, sizeof resp);
-        Worker mainThread([&] {
+        ModalRunner mainThread([&] {
             // This thread plays the main thread (as if it had created the
             // main window), with a visible window of its own in front.
             scope.wnd.m_nMainThreadId = ::GetCurrentThreadId();

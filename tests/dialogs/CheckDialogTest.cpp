@@ -133,7 +133,7 @@ TEST_F(CheckDialogTest, ComesUpInFrontAndTopmost) {
     EXPECT_TRUE(uiauto::IsTopmost(dlg));
     // The input attachment with the foreground thread: Wine leaves the dialog
     // in the foreground, as Windows does when the system allows it.
-    EXPECT_TRUE(checktest::PollFor([&] { return uiauto::IsForeground(dlg); }, 2000));
+    EXPECT_TRUE(PollFor([&] { return uiauto::IsForeground(dlg); }, 2000));
     EXPECT_EQ(uiauto::Owner(dlg), nullptr);
     EXPECT_TRUE(uiauto::PressKey(dlg, VK_RETURN));
     EXPECT_TRUE(spooler.Await(id, kAnswerMs).received);
@@ -162,7 +162,7 @@ TEST_F(CheckDialogTest, OwnedByTheForegroundWindowOfAnotherProgram) {
         const SpoolerAnswer a = spooler.Await(id, kAnswerMs);
         ASSERT_TRUE(a.received);
         EXPECT_EQ(ResultOf(a), IDOK);
-        EXPECT_TRUE(checktest::PollFor([&] { return ::IsWindowEnabled(front.Get()) != FALSE; }, 2000));
+        EXPECT_TRUE(PollFor([&] { return ::IsWindowEnabled(front.Get()) != FALSE; }, 2000));
     }
 }
 

@@ -6,16 +6,16 @@
 #include <functional>
 #include <memory>
 
-#include "DialogThread.h"
 #include "dialogs/DakokuPrint.h"
 #include "dialogs/Printing.h"
 #include "dialogs/ReprintConfirm.h"
 #include "dialogs/TapeFeed.h"
 #include "mainwnd/WindowMessages.h"
 #include "res/resource.h"
+#include "tests/support/ModalRunner.h"
+#include "tests/support/Poll.h"
+#include "tests/support/Resources.h"
 #include "tools/uiauto/UiAuto.h"
-
-using namespace progress;
 
 namespace {
 
@@ -33,8 +33,8 @@ class Running {
 public:
     explicit Running(std::unique_ptr<Dialog> dlg) : m_dlg(std::move(dlg)) {
         m_dlg->m_slotLink.Publish(m_dlg.get(), m_slot);
-        m_thread = std::make_unique<DialogThread>([this] { return m_dlg->DoModal(); });
-        WaitUntil([this] { return m_slot.Window() != nullptr; }, 5000);
+        m_thread = std::make_unique<ModalRunner>([this] { return m_dlg->DoModal(); });
+        PollFor([this] { return m_slot.Window() != nullptr; }, 5000);
         m_hWnd = m_slot.Window();
         // The slot knows the window from the middle of its initialisation on.
         // In this process no hook acts, so the dialog thread takes this message
@@ -44,7 +44,7 @@ public:
         // window's staying up need it shown first.
         DWORD_PTR ignored = 0;
         if (m_hWnd) ::SendMessageTimeoutW(m_hWnd, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
-        if (m_hWnd) WaitUntil([this] { return ::IsWindowVisible(m_hWnd) != FALSE; }, 5000);
+        if (m_hWnd) PollFor([this] { return ::IsWindowVisible(m_hWnd) != FALSE; }, 5000);
     }
     ~Running() {
         m_slot.End();
@@ -61,7 +61,7 @@ public:
 private:
     std::unique_ptr<Dialog> m_dlg;
     CDialogSlot m_slot;
-    std::unique_ptr<DialogThread> m_thread;
+    std::unique_ptr<ModalRunner> m_thread;
     HWND m_hWnd = nullptr;
 };
 
@@ -201,7 +201,7 @@ TEST_F(ProgressDialogClasses, ReprintEndsWithCancelAndReportsTheChoice) {
         const std::wstring caption = L"再開 " + std::to_wstring(++round);
         CReprintConfirm dlg(caption, 3, nullptr);
         int choice = -99;
-        DialogThread run([&] { return dlg.DoModalEx(&choice); });
+        ModalRunner run([&] { return dlg.DoModalEx(&choice); });
         HWND hWnd = uiauto::WaitForWindow(caption, 5000, ::GetCurrentProcessId());
         ASSERT_NE(hWnd, nullptr);
         EXPECT_EQ(uiauto::ControlText(hWnd, IDC_REPRINTPAGE), L"   3ページ目から再開");

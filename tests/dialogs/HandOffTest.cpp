@@ -42,12 +42,13 @@ public:
           m_release(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
         m_thread = AfxBeginThread(&ThreadProc, this);
         if (!m_thread || ::WaitForSingleObject(m_ready.Get(), kUpMs) != WAIT_OBJECT_0)
-            Abandon("the stalling window did not come up");
+            ModalRunner::Abandon("the stalling window did not come up");
     }
     ~StallingWindow() {
         ::SetEvent(m_release.Get());
         if (HWND hWnd = m_hWnd.load()) ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
-        if (m_thread->Wait(kStallMs + kUpMs) != WAIT_OBJECT_0) Abandon("the stalling window did not end");
+        if (m_thread->Wait(kStallMs + kUpMs) != WAIT_OBJECT_0)
+            ModalRunner::Abandon("the stalling window did not end");
     }
     StallingWindow(const StallingWindow&) = delete;
     StallingWindow& operator=(const StallingWindow&) = delete;
@@ -131,15 +132,10 @@ const PathCase kPathCases[] = {
 class HandOffPath : public ::testing::TestWithParam<PathCase> {
 protected:
     void SetUp() override {
-        const std::wstring exe = ModuleDir() + L"LabelMonitor.exe";
-        m_module = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-        ASSERT_NE(m_module, nullptr);
-        m_scope = std::make_unique<ResourceScope>(m_module);
+        ASSERT_NE(m_resources.Get(), nullptr);
+        m_scope = std::make_unique<ResourceScope>(m_resources.Get());
     }
-    void TearDown() override {
-        m_scope.reset();
-        if (m_module) ::FreeLibrary(m_module);
-    }
+    void TearDown() override { m_scope.reset(); }
 
     // The thread's window, once it is up and its initialisation is over (a
     // message sent to it is handled only after that).
@@ -177,7 +173,7 @@ protected:
         return recorder.PathOf(thread);
     }
 
-    HINSTANCE m_module = nullptr;
+    MonitorResources m_resources;
     std::unique_ptr<ResourceScope> m_scope;
 };
 
@@ -219,7 +215,7 @@ TEST_P(HandOffPath, TakesTheWayItsDialogCallsFor) {
         break;
     }
     case Dialog::Check: {
-        Worker request([&] { ServeCheck(main.wnd, LMCMD_TAPECHECK, c.caption, resp); });
+        ModalRunner request([&] { ServeCheck(main.wnd, LMCMD_TAPECHECK, c.caption, resp); });
         HWND check = uiauto::WaitForWindow(c.caption, kUpMs, ::GetCurrentProcessId());
         ASSERT_NE(check, nullptr);
         const DWORD thread = ::GetWindowThreadProcessId(check, nullptr);

@@ -163,7 +163,7 @@ TEST(HookSwap, ANewThreadTakesTheSlotAndKeepsItWhenTheOldOneEnds) {
     std::atomic<HHOOK> firstHook{nullptr};
     std::atomic<int> firstForward{-1};
     {
-        Worker first([&] {
+        ModalRunner first([&] {
             CDialogHook hook(&DialogHookProc);
             firstHook = ZIVAVEvu.m_hHook.load();
             ::SetEvent(installed.Get());

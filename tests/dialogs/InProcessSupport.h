@@ -7,6 +7,7 @@
 #include "framework/ResourceModule.h"
 #include "link/RequestCodes.h"
 #include "mainwnd/MainWnd.h"
+#include "tests/support/Resources.h"
 #include "tests/support/Spooler.h"
 
 #include <cstring>
@@ -24,17 +25,6 @@ public:
     MainWndScope& operator=(const MainWndScope&) = delete;
 
     CMainWnd wnd;
-};
-
-class ResourceScope {
-public:
-    explicit ResourceScope(HINSTANCE module) : m_previous(AfxGetResourceHandle()) { AfxSetResourceHandle(module); }
-    ~ResourceScope() { AfxSetResourceHandle(m_previous); }
-    ResourceScope(const ResourceScope&) = delete;
-    ResourceScope& operator=(const ResourceScope&) = delete;
-
-private:
-    HINSTANCE m_previous;
 };
 
 // Serves one check request on this thread, as the dispatcher would; the tape

@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 
-#include "DialogThread.h"
 #include "dialogs/DakokuPrint.h"
 #include "dialogs/Printing.h"
 #include "dialogs/TapeFeed.h"
@@ -14,9 +13,10 @@
 #include "mainwnd/MainWnd.h"
 #include "mainwnd/WindowMessages.h"
 #include "res/resource.h"
+#include "tests/support/ModalRunner.h"
+#include "tests/support/Poll.h"
+#include "tests/support/Resources.h"
 #include "tests/support/Spooler.h"
-
-using namespace progress;
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST_F(ProgressLifecycle, EndAskedBeforeTheWindowExistsIsCarriedOut) {
         kind.link(*dlg).Publish(dlg.get(), slot);
         slot.End();  // no window yet: the dialog is only marked
         EXPECT_FALSE(slot.IsSet());
-        DialogThread run([&] { return dlg->DoModal(); });
+        ModalRunner run([&] { return dlg->DoModal(); });
         ASSERT_TRUE(run.Wait(5000));
         EXPECT_EQ(run.Result(), IDOK);
         kind.link(*dlg).Withdraw(dlg.get());
@@ -77,14 +77,14 @@ TEST_F(ProgressLifecycle, SlotKnowsTheWindowUntilTheDialogIsEnded) {
         std::unique_ptr<CDialog> dlg = kind.make();
         CDialogSlot slot;
         kind.link(*dlg).Publish(dlg.get(), slot);
-        DialogThread run([&] {
+        ModalRunner run([&] {
             const INT_PTR result = dlg->DoModal();
             kind.link(*dlg).Withdraw(dlg.get());
             return result;
         });
-        ASSERT_TRUE(WaitUntil([&] { return slot.Window() != nullptr; }, 5000));
+        ASSERT_TRUE(PollFor([&] { return slot.Window() != nullptr; }, 5000));
         HWND hWnd = slot.Window();  // known from its initialisation on, before it shows
-        EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(hWnd) != FALSE; }, 5000));
+        EXPECT_TRUE(PollFor([&] { return ::IsWindowVisible(hWnd) != FALSE; }, 5000));
         EXPECT_TRUE(slot.Send(WM_NULL, 0, 0));
         slot.End();
         ASSERT_TRUE(run.Wait(5000));
@@ -148,7 +148,7 @@ TEST_F(ProgressLifecycle, ReprintThatNeverAppearedAnswersCancel) {
     auto r = MakeRequest<LMREQ_REPRINT>(LMCMD_REPRINT);
     r.nPage = 3;
     int handled = -1;
-    DialogThread run([&] {
+    ModalRunner run([&] {
         handled = wnd.DoReprintRequest(r, resp);
         return 0;
     });
@@ -189,7 +189,7 @@ TEST_F(ProgressLifecycle, ThreadThatCannotStartIsAnsweredZero) {
         resp = LMRESPONSE{};
         int handled = -1;
         // On a thread of its own: a dialog that came up regardless would block.
-        DialogThread run([&] {
+        ModalRunner run([&] {
             AfxFailNextThreadStarts(1);
             handled = c.call();
             AfxFailNextThreadStarts(0);

@@ -71,7 +71,7 @@ TEST_P(MsgBoxOwner, OwnerFollowsTheRule) {
     LMRESPONSE resp;
     std::memset(&resp, 0, sizeof resp);
     std::atomic<int> handled{-1};
-    Worker mainThread([&] { handled = scope.wnd.DoMsgBoxRequest(req, resp); });
+    ModalRunner mainThread([&] { handled = scope.wnd.DoMsgBoxRequest(req, resp); });
 
     const HWND box = uiauto::WaitForWindow(caption, kAppearMs, ::GetCurrentProcessId());
     ASSERT_NE(box, nullptr);
@@ -115,7 +115,7 @@ TEST(MsgBoxDirect, OwnedByTheTapeFeedDialogOnTheMainThread) {
     LMRESPONSE resp;
     std::memset(&resp, 0, sizeof resp);
     std::atomic<int> handled{-1};
-    Worker mainThread([&] { handled = scope.wnd.DoMsgBoxRequest(req, resp); });
+    ModalRunner mainThread([&] { handled = scope.wnd.DoMsgBoxRequest(req, resp); });
 
     const HWND box = uiauto::WaitForWindow(caption, kAppearMs, ::GetCurrentProcessId());
     ASSERT_NE(box, nullptr);

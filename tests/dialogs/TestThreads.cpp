@@ -1,7 +1,5 @@
 #include "TestThreads.h"
 
-#include <cstdio>
-
 namespace checktest {
 namespace {
 
@@ -15,41 +13,17 @@ LRESULT CALLBACK TopWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
 
 }  // namespace
 
-void Abandon(const char* why) {
-    std::fprintf(stderr, "dialogs_check: %s; ending the test program\n", why);
-    std::fflush(stderr);
-    ::TerminateProcess(::GetCurrentProcess(), 99);
-    for (;;) ::Sleep(INFINITE);
-}
-
-Worker::Worker(std::function<void()> body) : m_body(std::move(body)) {
-    m_thread = AfxBeginThread(&Worker::ThreadProc, this);
-    if (!m_thread) Abandon("a worker thread did not start");
-}
-
-Worker::~Worker() {
-    if (!Wait(kThreadEndMs)) Abandon("a worker thread did not end");
-}
-
-bool Worker::Wait(DWORD ms) const { return m_thread->Wait(ms) == WAIT_OBJECT_0; }
-
-DWORD Worker::ThreadId() const { return m_thread->GetThreadId(); }
-
-UINT Worker::ThreadProc(LPVOID param) {
-    static_cast<Worker*>(param)->m_body();
-    return 0;
-}
-
 TopWindow::TopWindow(const std::wstring& caption)
     : m_caption(caption), m_ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     m_thread = AfxBeginThread(&TopWindow::ThreadProc, this);
-    if (!m_thread) Abandon("a window thread did not start");
-    if (::WaitForSingleObject(m_ready.Get(), kThreadEndMs) != WAIT_OBJECT_0) Abandon("a window did not come up");
+    if (!m_thread) ModalRunner::Abandon("a window thread did not start");
+    if (::WaitForSingleObject(m_ready.Get(), kThreadEndMs) != WAIT_OBJECT_0)
+        ModalRunner::Abandon("a window did not come up");
 }
 
 TopWindow::~TopWindow() {
     if (HWND hWnd = m_hWnd.load()) ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
-    if (m_thread->Wait(kThreadEndMs) != WAIT_OBJECT_0) Abandon("a window thread did not end");
+    if (m_thread->Wait(kThreadEndMs) != WAIT_OBJECT_0) ModalRunner::Abandon("a window thread did not end");
 }
 
 DWORD TopWindow::ThreadId() const { return m_thread->GetThreadId(); }
@@ -85,15 +59,6 @@ std::unique_ptr<CWinThread> ParkedThread::Start() { return AfxBeginThread(&Threa
 UINT ParkedThread::ThreadProc(LPVOID release) {
     ::WaitForSingleObject(static_cast<HANDLE>(release), kThreadEndMs);
     return 0;
-}
-
-bool PollFor(const std::function<bool()>& condition, DWORD ms) {
-    const ULONGLONG deadline = ::GetTickCount64() + ms;
-    for (;;) {
-        if (condition()) return true;
-        if (::GetTickCount64() >= deadline) return false;
-        ::Sleep(10);
-    }
 }
 
 }  // namespace checktest

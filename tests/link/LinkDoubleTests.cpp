@@ -9,6 +9,8 @@
 #include "link/Records.h"
 #include "framework/Handle.h"
 #include "tests/support/LinkTestSupport.h"
+#include "tests/support/Poll.h"
+#include "tests/support/Process.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ using CloseFn = int32_t (*)(uint64_t);
 class LinkDoubleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        module_ = LoadLibraryW((ProgramFolder() + L"linkdouble\\ZEMOUSUP64.dll").c_str());
+        module_ = LoadLibraryW((ModuleDir() + L"linkdouble\\ZEMOUSUP64.dll").c_str());
         ASSERT_NE(module_, nullptr);
         init_ = Get<InitFn>("RtouInitServerW");
         register_ = Get<RegisterFn>("RtouSetWindowCallback");
@@ -103,7 +105,7 @@ TEST_F(LinkDoubleTest, DeliversScriptedRequestsAndRecordsAnswersAndReleases) {
     const uint64_t server = init_(L"srv");
     EXPECT_EQ(server, 0x1234u);
     ASSERT_EQ(register_(server, window.hwnd(), 1125), 1);
-    ASSERT_TRUE(PumpUntil([&] { return window.received.size() >= 5; }, 5000));
+    ASSERT_TRUE(PollPumping([&] { return window.received.size() >= 5; }, 5000));
     const auto& got = window.received;
     const auto code = [](const RecordingWindow::Received& r) {
         int32_t value = 0;

@@ -10,6 +10,7 @@
 #include "serverlink/LinkFrame.h"
 #include "framework/Handle.h"
 #include "tests/support/LinkTestSupport.h"
+#include "tests/support/Poll.h"
 #include "tools/lmdrive/PipeServer.h"
 
 namespace {
@@ -69,7 +70,7 @@ protected:
     }
     void Register() { ASSERT_EQ(RtouSetWindowCallback(server_, window_.hwnd(), 1125), 1); }
     bool WaitFor(size_t count, DWORD ms = 5000) {
-        return PumpUntil([&] { return window_.received.size() >= count; }, ms);
+        return PollPumping([&] { return window_.received.size() >= count; }, ms);
     }
 
     std::wstring name_ = UniqueServerName(L"link");
@@ -147,7 +148,7 @@ TEST_F(LinkTest, RegisteredMessageNumberIsTheOneUsed) {
     RecordingWindow other(WM_APP + 0x123);
     ASSERT_EQ(RtouSetWindowCallback(server_, other.hwnd(), WM_APP + 0x123), 1);
     ASSERT_TRUE(pipe_->Write(Request(1, Pattern(4, 1)), 2000));
-    ASSERT_TRUE(PumpUntil([&] { return !other.received.empty(); }, 5000));
+    ASSERT_TRUE(PollPumping([&] { return !other.received.empty(); }, 5000));
     EXPECT_EQ(other.received[0].wParam, 24u);
     EXPECT_TRUE(window_.received.empty());
 }

@@ -1,7 +1,6 @@
 // Requests and answers through the real link and the real monitor.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 
 #include "link/RequestCodes.h"
@@ -9,12 +8,6 @@
 #include "tests/support/Spooler.h"
 
 namespace {
-bool PayloadIsZero(const SpoolerAnswer& a, size_t from = 4) {
-    for (size_t i = from; i < a.bytes.size(); ++i)
-        if (a.bytes[i] != 0) return false;
-    return true;
-}
-
 class RequestsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(spooler.Start()); }
@@ -32,7 +25,7 @@ TEST_F(RequestsTest, NopIsOneAndZeros) {
     ASSERT_TRUE(a.received);
     EXPECT_EQ(a.bytes.size(), 1036u);
     EXPECT_EQ(a.Handled(), 1);
-    EXPECT_TRUE(PayloadIsZero(a));
+    EXPECT_TRUE(a.PayloadIsZero());
     EXPECT_EQ(a.responses, 1);
     EXPECT_EQ(a.releases, 1);
 }
@@ -47,7 +40,7 @@ TEST_F(RequestsTest, UnknownCodesAreAnsweredZero) {
         SpoolerAnswer a = spooler.Await(spooler.SendBytes(request, sizeof request));
         ASSERT_TRUE(a.received);
         EXPECT_EQ(a.Handled(), 0);
-        EXPECT_TRUE(PayloadIsZero(a));
+        EXPECT_TRUE(a.PayloadIsZero());
         EXPECT_EQ(a.releases, 1);
     }
 }
@@ -69,7 +62,7 @@ TEST_F(RequestsTest, DirectCodesWithNoDialogOpen) {
         SpoolerAnswer a = spooler.Await(spooler.SendBytes(&request, c.length, true));
         ASSERT_TRUE(a.received);
         EXPECT_EQ(a.Handled(), 1);
-        EXPECT_TRUE(PayloadIsZero(a));
+        EXPECT_TRUE(a.PayloadIsZero());
     }
 }
 
@@ -104,28 +97,4 @@ TEST_F(RequestsTest, NotARequestIsIgnored) {
     DWORD code = 0;
     ASSERT_TRUE(::GetExitCodeProcess(spooler.MonitorProcess(), &code));
     EXPECT_EQ(code, STILL_ACTIVE);
-}
-
-TEST(ExitTest, ExitAnswersOneAndEndsAbout500msLater) {
-    Spooler spooler;
-    ASSERT_TRUE(spooler.Start());
-    ASSERT_TRUE(spooler.CallCode(LMCMD_NOP).received);  // up and serving
-    SpoolerAnswer a = spooler.CallCode(LMCMD_EXIT);
-    const auto answered = std::chrono::steady_clock::now();
-    ASSERT_TRUE(a.received);
-    EXPECT_EQ(a.Handled(), 1);
-    EXPECT_TRUE(PayloadIsZero(a));
-    EXPECT_EQ(spooler.WaitMonitorExit(10000), 0);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - answered).count();
-    EXPECT_GE(ms, 480);  // the pause before the window goes
-    EXPECT_LT(ms, 3000);
-}
-
-TEST(ExitTest, SpoolerGoneEndsTheMonitor) {
-    Spooler spooler;
-    ASSERT_TRUE(spooler.Start());
-    ASSERT_TRUE(spooler.CallCode(LMCMD_NOP).received);
-    spooler.Disconnect();
-    EXPECT_EQ(spooler.WaitMonitorExit(8000), 0);
 }

@@ -10,12 +10,13 @@
 
 #include "framework/Handle.h"
 #include "tests/support/LinkTestSupport.h"
+#include "tests/support/Process.h"
 #include "tools/lmdrive/PipeServer.h"
 
 namespace {
 
-std::wstring Lmdrive() { return ProgramFolder() + L"lmdrive.exe"; }
-std::wstring FakeMonitor() { return ProgramFolder() + L"linktest_monitor.exe"; }
+std::wstring Lmdrive() { return ModuleDir() + L"lmdrive.exe"; }
+std::wstring FakeMonitor() { return ModuleDir() + L"linktest_monitor.exe"; }
 
 ProcessResult Drive(const std::vector<std::wstring>& args, DWORD timeoutMs = 30000) {
     return RunProgram(Lmdrive(), args, timeoutMs);

@@ -1,11 +1,12 @@
 // Helpers of the link and lmdrive tests: a window that records the requests
-// posted to it, a bounded message pump, pipe names, child processes with
-// captured output.
+// posted to it, pipe names, temporary files and variables, child processes
+// with captured output. The bounded message pump is PollPumping
+// (tests/support/Poll.h), the program's folder ModuleDir
+// (tests/support/Process.h).
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,15 +36,6 @@ private:
     HWND hwnd_ = nullptr;
     UINT message_;
 };
-
-// Dispatches this thread's messages until `done` holds or timeoutMs passed;
-// returns done().
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
-// Dispatches this thread's messages for ms milliseconds.
-void PumpFor(DWORD ms);
-
-// The folder of the running test program, with a trailing backslash.
-std::wstring ProgramFolder();
 
 // A file in the temporary folder, deleted when the object goes.
 class TempFile {
