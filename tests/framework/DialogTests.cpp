@@ -11,12 +11,12 @@
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
 #include "framework/Handle.h"
+#include "tests/support/ModalRunner.h"
+#include "tests/support/Poll.h"
+#include "tests/support/Resources.h"
 
 namespace {
 
-using fwtest::ModalRunner;
-using fwtest::PollPumping;
-using fwtest::WaitPumping;
 
 constexpr UINT WM_TEST_END = WM_APP + 1;        // wParam: the end code
 constexpr UINT WM_TEST_VALUE = WM_APP + 2;      // answers kTestValue
@@ -156,7 +156,7 @@ private:
 TEST(CDialogTest, MissingTemplateReturnsMinusOneWithoutInitialising) {
     CTestDialog dlg(IDD_FW_MISSING);
     ModalRunner run = RunModal(dlg);
-    ASSERT_TRUE(run.WaitDone());
+    ASSERT_TRUE(run.WaitPumping(10000));
     EXPECT_EQ(run.Result(), -1);
     EXPECT_EQ(dlg.m_published.load(), nullptr);
     EXPECT_EQ(dlg.m_hWnd, nullptr);
@@ -192,7 +192,7 @@ TEST(CDialogTest, FailedBindingEndsWithMinusOneAndShowsNothing) {
             ASSERT_NE(hWnd, nullptr);
             ::PostMessageW(hWnd, WM_TEST_END, 7, 0);
         }
-        ASSERT_TRUE(run.WaitDone());
+        ASSERT_TRUE(run.WaitPumping(10000));
         ASSERT_TRUE(hooked.load());
         EXPECT_TRUE(g_sawInitDialog.load());
         EXPECT_EQ(g_sawVisibleWindow.load(), c.expectShown);
@@ -211,7 +211,7 @@ TEST(CDialogTest, ExceptionInInitialisationEndsWithMinusOne) {
         HookScope hook;
         return dlg.DoModal();
     });
-    ASSERT_TRUE(run.WaitDone());
+    ASSERT_TRUE(run.WaitPumping(10000));
     EXPECT_EQ(run.Result(), -1);
     EXPECT_FALSE(g_sawVisibleWindow.load());
 }
@@ -223,7 +223,7 @@ TEST(CDialogTest, EndedByAMessageSentFromAnotherThread) {
         HWND hWnd = WaitShown(dlg);
         ASSERT_NE(hWnd, nullptr);
         EXPECT_EQ(::SendMessageW(hWnd, WM_TEST_END, static_cast<WPARAM>(code), 0), 0);
-        ASSERT_TRUE(run.WaitDone());
+        ASSERT_TRUE(run.WaitPumping(10000));
         EXPECT_EQ(run.Result(), code);
         EXPECT_EQ(dlg.m_okCalls + dlg.m_cancelCalls, 0);
         EXPECT_FALSE(::IsWindow(hWnd));
@@ -260,7 +260,7 @@ TEST(CDialogTest, HandledMessagesReturnTheirResultToOtherThreads) {
     // Still running after the throwing handler.
     EXPECT_TRUE(::IsWindowVisible(hWnd));
     ::PostMessageW(hWnd, WM_TEST_END, 3, 0);
-    ASSERT_TRUE(run.WaitDone());
+    ASSERT_TRUE(run.WaitPumping(10000));
     EXPECT_EQ(run.Result(), 3);
 }
 
@@ -295,7 +295,7 @@ TEST(CDialogTest, ButtonClicksReachTheCommandTable) {
     EXPECT_TRUE(::IsWindowVisible(hWnd)) << "a routed click must not end the dialog";
     EXPECT_EQ(dlg.m_okCalls + dlg.m_cancelCalls, 0);
     ::PostMessageW(hWnd, WM_TEST_END, 4, 0);
-    ASSERT_TRUE(run.WaitDone());
+    ASSERT_TRUE(run.WaitPumping(10000));
     EXPECT_EQ(run.Result(), 4);
 }
 
@@ -328,7 +328,7 @@ TEST(CDialogTest, OkAndCancelInEveryWayTheDialogManagerRaisesThem) {
             ::SendMessageW(::GetDlgItem(hWnd, c.buttonId), c.message, c.wParam, 0);
         else
             ::PostMessageW(hWnd, c.message, c.wParam, 0);
-        ASSERT_TRUE(run.WaitDone());
+        ASSERT_TRUE(run.WaitPumping(10000));
         EXPECT_EQ(run.Result(), c.expected);
         EXPECT_EQ(dlg.m_okCalls.load(), c.expected == IDOK ? 1 : 0);
         EXPECT_EQ(dlg.m_cancelCalls.load(), c.expected == IDCANCEL ? 1 : 0);
@@ -346,7 +346,7 @@ TEST(CDialogTest, BoundControlsWorkWhileUpAndAreDetachedAfter) {
         HWND check = ::GetDlgItem(hWnd, IDC_FW_CHECK);
         for (int i = 0; i < clicks; ++i) ::SendMessageW(check, BM_CLICK, 0, 0);
         ::PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        ASSERT_TRUE(run.WaitDone());
+        ASSERT_TRUE(run.WaitPumping(10000));
         EXPECT_EQ(run.Result(), IDOK);
         EXPECT_EQ(dlg.m_checkAtClose.load(), clicks % 2 ? BST_CHECKED : BST_UNCHECKED);
         EXPECT_EQ(dlg.m_hWnd, nullptr);
@@ -371,7 +371,7 @@ TEST(CDialogTest, ButtonObjectEnablesAndFocusesItsControl) {
     ASSERT_TRUE(::GetGUIThreadInfo(run.ThreadId(), &info));
     EXPECT_EQ(info.hwndFocus, check);
     ::PostMessageW(hWnd, WM_TEST_END, 1, 0);
-    ASSERT_TRUE(run.WaitDone());
+    ASSERT_TRUE(run.WaitPumping(10000));
 }
 
 // A window of the test thread that owns the dialog of the worker thread.
@@ -402,7 +402,7 @@ TEST(CDialogTest, OwnerOnAnotherThreadIsDisabledWhileTheDialogIsUp) {
     EXPECT_EQ(::GetWindow(hWnd, GW_OWNER), owner.Get());
     EXPECT_FALSE(::IsWindowEnabled(owner.Get()));
     ::PostMessageW(hWnd, WM_TEST_END, 9, 0);
-    ASSERT_TRUE(run.WaitDone());
+    ASSERT_TRUE(run.WaitPumping(10000));
     EXPECT_EQ(run.Result(), 9);
     EXPECT_TRUE(::IsWindowEnabled(owner.Get()));
 }
@@ -420,7 +420,7 @@ TEST(CDialogTest, OwnerThatIsNoLongerAWindowGivesMinusOne) {
         HookScope hook;
         return dlg.DoModal();
     });
-    ASSERT_TRUE(run.WaitDone());
+    ASSERT_TRUE(run.WaitPumping(10000));
     EXPECT_EQ(run.Result(), -1);
     EXPECT_FALSE(g_sawVisibleWindow.load());
 }
@@ -431,10 +431,10 @@ TEST(CDialogTest, TemplateComesFromTheSelectedResourceModule) {
     {
         CTestDialog dlg(IDD_FW_LIBRARY_ONLY);
         ModalRunner run = RunModal(dlg);
-        ASSERT_TRUE(run.WaitDone());
+        ASSERT_TRUE(run.WaitPumping(10000));
         EXPECT_EQ(run.Result(), -1) << "the executable has no such template";
     }
-    fwtest::ResourceModuleScope scope(library.Get());
+    ResourceScope scope(library.Get());
     CTestDialog dlg(IDD_FW_LIBRARY_ONLY);
     ModalRunner run = RunModal(dlg);
     HWND hWnd = WaitShown(dlg);
@@ -443,7 +443,7 @@ TEST(CDialogTest, TemplateComesFromTheSelectedResourceModule) {
     ::GetWindowTextW(hWnd, caption, 64);
     EXPECT_STREQ(caption, L"from the library");
     ::PostMessageW(hWnd, WM_TEST_END, 6, 0);
-    ASSERT_TRUE(run.WaitDone());
+    ASSERT_TRUE(run.WaitPumping(10000));
     EXPECT_EQ(run.Result(), 6);
 }
 

@@ -4,6 +4,7 @@
 
 #include "TestResources.h"
 #include "TestSupport.h"
+#include "tests/support/Resources.h"
 #include "framework/Strings.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST(StringsTest, EntriesComeFromTheSelectedResourceModule) {
     fwtest::TestLanguageLibrary library;
     ASSERT_NE(library.Get(), nullptr) << "lmfwtestlang.dll beside the test executable";
     {
-        fwtest::ResourceModuleScope scope(library.Get());
+        ResourceScope scope(library.Get());
         EXPECT_EQ(LoadResString(IDS_FW_PLAIN), L"text from the library");
         EXPECT_EQ(LoadResString(IDS_FW_JAPANESE), L"");  // not in the library
         EXPECT_EQ(FormatResString(IDS_FW_MM, 6), L"");

@@ -1,14 +1,8 @@
 #include "TestSupport.h"
 
-#include "framework/ResourceModule.h"
+#include <string>
 
 namespace fwtest {
-
-ResourceModuleScope::ResourceModuleScope(HINSTANCE module) : m_previous(AfxGetResourceHandle()) {
-    AfxSetResourceHandle(module);
-}
-
-ResourceModuleScope::~ResourceModuleScope() { AfxSetResourceHandle(m_previous); }
 
 TestLanguageLibrary::TestLanguageLibrary() {
     wchar_t exe[MAX_PATH * 2] = {};

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "tests/support/Poll.h"
+
 namespace {
 HWND FindOnce(DWORD pid) {
     struct Find {
@@ -30,10 +32,7 @@ HWND FindOnce(DWORD pid) {
 }  // namespace
 
 HWND FindMonitorWindow(DWORD pid, DWORD waitMs) {
-    const ULONGLONG deadline = ::GetTickCount64() + waitMs;
-    for (;;) {
-        if (const HWND found = FindOnce(pid)) return found;
-        if (::GetTickCount64() >= deadline) return nullptr;
-        ::Sleep(10);
-    }
+    HWND found = nullptr;
+    PollFor([&] { return (found = FindOnce(pid)) != nullptr; }, waitMs);
+    return found;
 }

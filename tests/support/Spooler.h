@@ -2,12 +2,15 @@
 // fresh server name, starts the monitor with that name as its whole command
 // line, sends requests and collects their answers and releases.
 //
-// How it works: a reader thread takes every frame the monitor sends and files
-// it by request id; Await blocks (bounded) until the answer and the release of
-// a request are in. Requests go out from the calling thread.
+// How it works: the pipe and the started monitor are the bench's LinkHost
+// (bench/host), the one spooler-side pipe server of the tests and the bench.
+// A reader thread takes every frame the monitor sends and files it by request
+// id; Await blocks (bounded) until the answer and the release of a request are
+// in. Requests go out from the calling thread.
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -16,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/Handle.h"
+#include "bench/host/LinkHost.h"
 #include "link/Records.h"
 
 struct SpoolerAnswer {
@@ -30,6 +33,12 @@ struct SpoolerAnswer {
         return bytes.size() == LM_RESPONSE_SIZE ? *reinterpret_cast<const LMRESPONSE*>(bytes.data()) : Missing();
     }
     int32_t Handled() const { return Response().nHandled; }
+    // Every byte of the answer from `from` on is 0 (by default all but nHandled).
+    bool PayloadIsZero(size_t from = 4) const {
+        for (size_t i = from; i < bytes.size(); ++i)
+            if (bytes[i] != 0) return false;
+        return true;
+    }
     int32_t Value() const { return Response().nValue; }
     static const LMRESPONSE& Missing();
 };
@@ -64,18 +73,15 @@ public:
     void Disconnect();
     // Waits for the monitor to end: its exit code, or -1 on time-out.
     int WaitMonitorExit(DWORD timeoutMs);
-    DWORD MonitorPid() const { return m_pid; }
-    HANDLE MonitorProcess() const { return m_process.Get(); }
-    const std::wstring& ServerName() const { return m_serverName; }
+    DWORD MonitorPid() const { return m_host.Pid(); }
+    HANDLE MonitorProcess() const { return m_host.Process(); }
+    const std::wstring& ServerName() const { return m_host.ServerName(); }
 
 private:
     void ReadLoop();
 
-    std::wstring m_serverName;
-    CHandle m_pipe;
-    CHandle m_process;
-    DWORD m_pid = 0;
-    CHandle m_stop;
+    lmbench::LinkHost m_host;
+    std::atomic<bool> m_stop{false};
     std::thread m_reader;
     std::mutex m_lock;
     std::condition_variable m_changed;

@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "framework/Handle.h"
+#include "tests/support/Poll.h"
 #include "tests/support/Process.h"
 
 namespace {
@@ -99,12 +100,7 @@ std::vector<StandInEvent> StandInLog::ReadKind(const std::wstring& kind) const {
 }
 
 bool StandInLog::WaitFor(const std::function<bool(const std::vector<StandInEvent>&)>& pred, DWORD timeoutMs) const {
-    const ULONGLONG end = ::GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (pred(Read())) return true;
-        if (::GetTickCount64() >= end) return false;
-        ::Sleep(20);
-    }
+    return PollFor([&] { return pred(Read()); }, timeoutMs);
 }
 
 bool StandInLog::WaitForCount(const std::wstring& kind, size_t count, DWORD timeoutMs) const {

@@ -1,0 +1,192 @@
+// The check dialogs in-process with the monitor's own resources: their
+// initialisation, seen by a hook of the test's on the dialog's thread, and
+// their owner when the window in front belongs to the waiting main thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "InProcessSupport.h"
+#include "TestThreads.h"
+#include "dialogs/CheckRequests.h"
+#include "link/RequestCodes.h"
+#include "mainwnd/WindowMessages.h"
+#include "res/resource.h"
+#include "tests/support/Process.h"
+#include "uiauto/UiAuto.h"
+
+using namespace checktest;
+
+namespace {
+
+// What the dialog showed when it sent WM_LM_DIALOGSHOWN, and how often it did.
+struct Announced {
+    std::mutex lock;
+    int count = 0;
+    std::wstring caption, setWidth, loadedWidth;
+} g_announced;
+
+std::wstring TextOf(HWND hWnd) {
+    wchar_t text[260] = {};
+    ::GetWindowTextW(hWnd, text, 260);
+    return text;
+}
+
+LRESULT CALLBACK AnnounceWatcher(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code >= 0 && msg && msg->message == WM_LM_DIALOGSHOWN) {
+        std::lock_guard guard(g_announced.lock);
+        ++g_announced.count;
+        g_announced.caption = TextOf(msg->hwnd);
+        g_announced.setWidth = TextOf(::GetDlgItem(msg->hwnd, IDC_SETWIDTH));
+        g_announced.loadedWidth = TextOf(::GetDlgItem(msg->hwnd, IDC_LOADEDWIDTH));
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+HICON IconOf(HWND hWnd, WPARAM which) {
+    return reinterpret_cast<HICON>(::SendMessageW(hWnd, WM_GETICON, which, 0));
+}
+
+// The colour pixels of an icon (icons loaded twice are distinct handles with
+// the same picture); empty when there is no icon.
+std::vector<uint8_t> PixelsOf(HICON icon) {
+    ICONINFO info{};
+    if (!icon || !::GetIconInfo(icon, &info)) return {};
+    std::vector<uint8_t> bits;
+    BITMAP bm{};
+    if (info.hbmColor && ::GetObjectW(info.hbmColor, sizeof bm, &bm)) {
+        bits.resize(static_cast<size_t>(bm.bmWidthBytes) * bm.bmHeight);
+        ::GetBitmapBits(info.hbmColor, static_cast<LONG>(bits.size()), bits.data());
+    }
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    if (info.hbmMask) ::DeleteObject(info.hbmMask);
+    return bits;
+}
+
+class WithMonitorResources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(m_resources.Get(), nullptr);
+        m_scope = std::make_unique<ResourceScope>(m_resources.Get());
+    }
+    void TearDown() override { m_scope.reset(); }
+    MonitorResources m_resources;
+    std::unique_ptr<ResourceScope> m_scope;
+};
+
+struct BodyCase {
+    int32_t code;
+    AFX_THREADPROC proc;
+    const wchar_t* setWidth;  // what 2001 shows when the dialog announces itself ("" when it has none)
+    const wchar_t* loadedWidth;
+};
+
+// Each dialog announces itself once, with its caption and (tape width check)
+// both widths already in place, and carries the application icon as its big
+// and small icon.
+TEST_F(WithMonitorResources, AnnouncesOnceWithCaptionWidthsAndIcon) {
+    const BodyCase cases[] = {
+        {LMCMD_TAPECHECK, &TapeCheckThreadProc, L"24mm", L"36mm"},
+        {LMCMD_DAKOKUCHECK, &DakokuCheckThreadProc, L"", L""},
+        {LMCMD_SUMIJICHECK, &SumijiCheckThreadProc, L"", L""},
+    };
+    const HICON appIcon = ::LoadIconW(m_resources.Get(), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    const std::vector<uint8_t> appPixels = PixelsOf(appIcon);
+    ASSERT_FALSE(appPixels.empty());
+    for (const BodyCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        MainWndScope scope;
+        const std::wstring caption = L"初期化 " + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                     std::to_wstring(c.code);
+        scope.wnd.m_strTitle.Set(caption);
+        scope.wnd.m_nSetWidth = 263;
+        scope.wnd.m_nLoadedWidth = 264;
+        {
+            std::lock_guard guard(g_announced.lock);
+            g_announced.count = 0;
+            g_announced.caption.clear();
+        }
+        ModalRunner dialogThread([&] {
+            // Installed before the body's own hook, so it runs after it.
+            const HHOOK watcher =
+                ::SetWindowsHookExW(WH_CALLWNDPROC, &AnnounceWatcher, nullptr, ::GetCurrentThreadId());
+            c.proc(&scope.wnd);
+            if (watcher) ::UnhookWindowsHookEx(watcher);
+        });
+        const HWND dlg = uiauto::WaitForWindow(caption, 10000, ::GetCurrentProcessId());
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(IconOf(dlg, ICON_BIG), IconOf(dlg, ICON_SMALL));
+        EXPECT_EQ(PixelsOf(IconOf(dlg, ICON_BIG)), appPixels);
+        EXPECT_TRUE(uiauto::PressKey(dlg, VK_RETURN));
+        ASSERT_TRUE(dialogThread.Wait(5000));
+        EXPECT_EQ(scope.wnd.m_nDlgResult, IDOK);
+        EXPECT_EQ(scope.wnd.m_bNoDisplay, 0);
+        std::lock_guard guard(g_announced.lock);
+        EXPECT_EQ(g_announced.count, 1);
+        EXPECT_EQ(g_announced.caption, caption);
+        EXPECT_EQ(g_announced.setWidth, c.setWidth);
+        EXPECT_EQ(g_announced.loadedWidth, c.loadedWidth);
+    }
+}
+
+// A window of the main thread in front (a message box shown there while the
+// tape feed dialog is up): the main thread, waiting for the dialog thread and
+// serving nothing, could never take part in being disabled as an owner, so
+// the dialog or box comes up without owner instead of never.
+TEST_F(WithMonitorResources, NeverOwnedByAWindowOfTheWaitingMainThread) {
+    const int32_t codes[] = {LMCMD_SUMIJICHECK, LMCMD_DAKOKUCHECK, LMCMD_MSGBOX};
+    for (int32_t code : codes) {
+        SCOPED_TRACE(code);
+        MainWndScope scope;
+        ParkedThread recorded;
+        scope.wnd.m_pDlgThread = recorded.Start();  // a message box follows the foreground only then
+        ASSERT_NE(scope.wnd.m_pDlgThread, nullptr);
+        const std::wstring caption = L"前面は主スレッド " + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                     std::to_wstring(code);
+        CHandle inFront(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        std::atomic<HWND> front{nullptr};
+        LMRESPONSE resp;
+        std::memset(&resp, 0, sizeof resp);
+        ModalRunner mainThread([&] {
+            // This thread plays the main thread (as if it had created the
+            // main window), with a visible window of its own in front.
+            scope.wnd.m_nMainThreadId = ::GetCurrentThreadId();
+            const HWND box = ::CreateWindowExW(0, L"STATIC", L"前面", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 300,
+                                               160, nullptr, nullptr, nullptr, nullptr);
+            ::SetForegroundWindow(box);
+            PollFor(
+                [box] {
+                    MSG msg;
+                    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+                    return ::GetForegroundWindow() == box;
+                },
+                2000);
+            front = box;
+            ::SetEvent(inFront.Get());
+            if (code == LMCMD_MSGBOX) {
+                auto req = MakeRequest<LMREQ_MSGBOX>(code);
+                SetSlot(req.szCaption, caption);
+                SetSlot(req.szMessage, L"x");
+                req.nType = MB_OK | MB_SETFOREGROUND;
+                scope.wnd.DoMsgBoxRequest(req, resp);
+            } else {
+                ServeCheck(scope.wnd, code, caption, resp);
+            }
+            ::DestroyWindow(box);
+        });
+        ASSERT_EQ(::WaitForSingleObject(inFront.Get(), 5000), WAIT_OBJECT_0);
+        ASSERT_EQ(::GetForegroundWindow(), front.load());
+        const HWND dlg = uiauto::WaitForWindow(caption, 10000, ::GetCurrentProcessId());
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(uiauto::Owner(dlg), nullptr);
+        EXPECT_TRUE(uiauto::PressKey(dlg, VK_RETURN));
+        ASSERT_TRUE(mainThread.Wait(5000));
+        EXPECT_EQ(resp.nValue, IDOK);  // the check result and the box result share offset 4
+    }
+}
+
+}  // namespace

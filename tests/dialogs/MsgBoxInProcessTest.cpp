@@ -1,0 +1,136 @@
+// The message box request in-process, with this test playing the main thread
+// on a worker: who owns the box, and the direct path while the tape feed
+// dialog is up. The box is found by its caption and answered with real keys.
+// (Whether the hook makes a box topmost is not observable under Wine, which
+// sets the box's caption only after the hook has seen WM_INITDIALOG.)
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <ostream>
+
+#include "InProcessSupport.h"
+#include "TestThreads.h"
+#include "framework/Dialog.h"
+#include "link/RequestCodes.h"
+#include "tests/support/Spooler.h"
+#include "uiauto/UiAuto.h"
+
+using namespace checktest;
+
+namespace {
+
+constexpr DWORD kAppearMs = 10000;
+constexpr DWORD kEndMs = 5000;
+
+std::wstring UniqueCaption(const wchar_t* what) {
+    static int counter = 0;
+    return std::wstring(what) + L" " + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+}
+
+LMREQ_MSGBOX MsgBoxRequest(const std::wstring& caption, UINT type) {
+    auto req = MakeRequest<LMREQ_MSGBOX>(LMCMD_MSGBOX);
+    SetSlot(req.szCaption, caption);
+    SetSlot(req.szMessage, L"用紙を確認してください。");
+    req.nType = type;
+    return req;
+}
+
+struct OwnerCase {
+    const char* name;
+    bool recorded;  // an asynchronous dialog thread is recorded
+    UINT type;
+    bool ownedByForeground;
+};
+
+// Named in test output by its description.
+void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
+
+const OwnerCase kOwnerCases[] = {
+    {"set foreground with a recorded thread", true, MB_OK | MB_SETFOREGROUND, true},
+    {"set foreground without a recorded thread", false, MB_OK | MB_SETFOREGROUND, false},
+    {"no set foreground with a recorded thread", true, MB_OK, false},
+};
+
+class MsgBoxOwner : public ::testing::TestWithParam<OwnerCase> {};
+
+TEST_P(MsgBoxOwner, OwnerFollowsTheRule) {
+    const OwnerCase& c = GetParam();
+    MainWndScope scope;
+    ParkedThread recorded;
+    if (c.recorded) {
+        scope.wnd.m_pDlgThread = recorded.Start();
+        ASSERT_NE(scope.wnd.m_pDlgThread, nullptr);
+    }
+    TopWindow front(UniqueCaption(L"前面のウィンドウ"));
+    ASSERT_NE(front.Get(), nullptr);
+    ASSERT_TRUE(uiauto::BringToForeground(front.Get()));
+
+    const std::wstring caption = UniqueCaption(L"お知らせ");
+    const LMREQ_MSGBOX req = MsgBoxRequest(caption, c.type);
+    LMRESPONSE resp;
+    std::memset(&resp, 0, sizeof resp);
+    std::atomic<int> handled{-1};
+    ModalRunner mainThread([&] { handled = scope.wnd.DoMsgBoxRequest(req, resp); });
+
+    const HWND box = uiauto::WaitForWindow(caption, kAppearMs, ::GetCurrentProcessId());
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(::GetWindowThreadProcessId(box, nullptr), mainThread.ThreadId());  // a thread of its own
+    EXPECT_EQ(uiauto::Owner(box), c.ownedByForeground ? front.Get() : nullptr);
+    EXPECT_EQ(::IsWindowEnabled(front.Get()) == FALSE, c.ownedByForeground);
+    EXPECT_TRUE(uiauto::PressKey(box, VK_RETURN));
+    ASSERT_TRUE(mainThread.Wait(kEndMs));
+    EXPECT_EQ(handled.load(), 1);
+    EXPECT_EQ(resp.nValue, IDOK);
+    EXPECT_TRUE(::IsWindowEnabled(front.Get()));
+    scope.wnd.m_pDlgThread.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(MsgBox, MsgBoxOwner, ::testing::ValuesIn(kOwnerCases),
+                         [](const ::testing::TestParamInfo<OwnerCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+// While the tape feed dialog is up the box runs on the main thread itself,
+// owned by that dialog, not brought forward, and the fields of the thread path
+// keep their values.
+TEST(MsgBoxDirect, OwnedByTheTapeFeedDialogOnTheMainThread) {
+    MainWndScope scope;
+    TopWindow feedWindow(UniqueCaption(L"テープ送り"));
+    ASSERT_NE(feedWindow.Get(), nullptr);
+    CDialog feed(0);
+    std::atomic<bool> feedEnd{false};
+    scope.wnd.m_pTapeFeedDlg.Publish(&feed, &feedEnd);
+    scope.wnd.m_pTapeFeedDlg.WindowUp(&feed, feedWindow.Get(), &feedEnd);
+    scope.wnd.m_strTitle.Set(L"前の題名");
+    scope.wnd.m_strMessage = L"前の本文";
+    scope.wnd.m_nMsgBoxType = MB_YESNO;
+    scope.wnd.m_nDlgResult = 42;
+
+    const std::wstring caption = UniqueCaption(L"直接");
+    const LMREQ_MSGBOX req = MsgBoxRequest(caption, MB_OKCANCEL | MB_SETFOREGROUND);
+    LMRESPONSE resp;
+    std::memset(&resp, 0, sizeof resp);
+    std::atomic<int> handled{-1};
+    ModalRunner mainThread([&] { handled = scope.wnd.DoMsgBoxRequest(req, resp); });
+
+    const HWND box = uiauto::WaitForWindow(caption, kAppearMs, ::GetCurrentProcessId());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(::GetWindowThreadProcessId(box, nullptr), mainThread.ThreadId());
+    EXPECT_EQ(uiauto::Owner(box), feedWindow.Get());
+    EXPECT_EQ(ZIVAVEvu.m_hHook.load(), nullptr);
+    EXPECT_TRUE(uiauto::PressKey(box, VK_ESCAPE));
+    ASSERT_TRUE(mainThread.Wait(kEndMs));
+    EXPECT_EQ(handled.load(), 1);
+    EXPECT_EQ(resp.nValue, IDCANCEL);
+    EXPECT_EQ(scope.wnd.m_strTitle.Get(), L"前の題名");
+    EXPECT_EQ(scope.wnd.m_strMessage, L"前の本文");
+    EXPECT_EQ(scope.wnd.m_nMsgBoxType, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(scope.wnd.m_nDlgResult, 42);
+    scope.wnd.m_pTapeFeedDlg.Withdraw(&feed);
+}
+
+}  // namespace
