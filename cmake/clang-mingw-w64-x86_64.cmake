@@ -22,6 +22,16 @@ set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET ${LM_MINGW_TRIPLE})
 set(CMAKE_CXX_COMPILER_TARGET ${LM_MINGW_TRIPLE})
 set(CMAKE_RC_COMPILER ${LM_MINGW_TRIPLE}-windres)
+# The mingw-w64 binutils, as with GCC, rather than the LLVM tools CMake would
+# pick for clang: clang's driver links with GNU ld, and the tests read export
+# tables in GNU objdump's format.
+foreach(tool ar ranlib nm objdump objcopy strip dlltool addr2line readelf ld)
+  string(TOUPPER ${tool} var)
+  if(tool STREQUAL "ld")
+    set(var LINKER)
+  endif()
+  find_program(CMAKE_${var} ${LM_MINGW_TRIPLE}-${tool} REQUIRED)
+endforeach()
 
 # GCC's library folder, e.g. /usr/lib/gcc/x86_64-w64-mingw32/12-posix.
 execute_process(COMMAND ${LM_MINGW_GCC} -print-libgcc-file-name
