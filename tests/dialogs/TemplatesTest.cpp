@@ -147,3 +147,92 @@ TEST_F(ProgressTemplates, OwnTemplatesHoldWhatTheirClassesNeed) {
     EXPECT_TRUE(IsJapanese(module, IDD_DAKOKUPRINT));
     EXPECT_TRUE(IsJapanese(module, IDD_PRINTING2));
 }
+
+// The template reader itself, on templates built byte by byte: the font block
+// is read exactly when DS_SETFONT is set. A template with DS_FIXEDSYS but no
+// DS_SETFONT has no font block; reading one there would take the item's
+// header for font fields.
+namespace {
+
+class TemplateBytes {
+public:
+    void Word(uint16_t v) { Raw(&v, sizeof v); }
+    void Dword(uint32_t v) { Raw(&v, sizeof v); }
+    void Text(const wchar_t* s) {
+        do Word(static_cast<uint16_t>(*s)); while (*s++);
+    }
+    void AlignTo4() {
+        while (m_bytes.size() % 4) m_bytes.push_back(0);
+    }
+    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+
+private:
+    void Raw(const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        m_bytes.insert(m_bytes.end(), b, b + n);
+    }
+    std::vector<uint8_t> m_bytes;
+};
+
+// A DLGTEMPLATEEX of one static control (id 42, text "x") with `style`.
+std::vector<uint8_t> OneItemTemplate(uint32_t style) {
+    TemplateBytes t;
+    t.Word(1);
+    t.Word(0xFFFF);                       // version, signature
+    t.Dword(0);                           // help id
+    t.Dword(0);                           // extended style
+    t.Dword(style);
+    t.Word(1);                            // one item
+    for (int i = 0; i < 4; ++i) t.Word(static_cast<uint16_t>(10 * (i + 1)));  // x, y, cx, cy
+    t.Word(0);                            // no menu
+    t.Word(0);                            // the predefined class
+    t.Text(L"T");                         // title
+    if (style & DS_SETFONT) {
+        t.Word(9);                        // point size
+        t.Word(700);                      // weight
+        t.Word(0x0100);                   // not italic, charset 1
+        t.Text(L"Face");
+    }
+    t.AlignTo4();
+    t.Dword(0);                           // help id
+    t.Dword(0);                           // extended style
+    t.Dword(WS_CHILD | WS_VISIBLE);
+    for (int i = 0; i < 4; ++i) t.Word(static_cast<uint16_t>(i + 1));
+    t.Dword(42);                          // id
+    t.Word(0xFFFF);
+    t.Word(0x0082);                       // Static
+    t.Text(L"x");
+    t.Word(0);                            // no creation data
+    return t.Bytes();
+}
+
+}  // namespace
+
+TEST(DialogTemplateReader, ReadsTheFontBlockExactlyWhenDsSetFontIsSet) {
+    struct Case {
+        const char* name;
+        uint32_t style;
+        const wchar_t* typeface;
+        uint16_t weight;
+    };
+    const Case cases[] = {
+        {"no font", WS_POPUP, L"", 0},
+        {"DS_SETFONT", WS_POPUP | DS_SETFONT, L"Face", 700},
+        {"DS_SHELLFONT", WS_POPUP | DS_SHELLFONT, L"Face", 700},
+        {"DS_FIXEDSYS alone", WS_POPUP | DS_FIXEDSYS, L"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = OneItemTemplate(c.style);
+        DialogTemplate parsed;
+        ASSERT_TRUE(ParseDialogTemplate(bytes.data(), bytes.size(), parsed));
+        EXPECT_EQ(parsed.title.text, L"T");
+        EXPECT_EQ(parsed.typeface, c.typeface);
+        EXPECT_EQ(parsed.weight, c.weight);
+        ASSERT_EQ(parsed.items.size(), 1u);
+        EXPECT_EQ(parsed.items[0].id, 42);
+        EXPECT_EQ(parsed.items[0].ClassName(), L"Static");
+        EXPECT_EQ(parsed.items[0].text.text, L"x");
+        EXPECT_EQ(parsed.items[0].cy, 4);
+    }
+}

@@ -91,7 +91,9 @@ bool ParseDialogTemplate(const void* data, size_t size, DialogTemplate& out) {
         !r.Read(out.y) || !r.Read(out.cx) || !r.Read(out.cy) || !r.ReadName(out.menu) ||
         !r.ReadName(out.windowClass) || !r.ReadName(out.title))
         return false;
-    if (out.style & (DS_SETFONT | DS_SHELLFONT)) {
+    // The font block is there exactly when DS_SETFONT is set (DS_SHELLFONT
+    // includes it); DS_FIXEDSYS alone brings none.
+    if (out.style & DS_SETFONT) {
         if (!r.Read(out.pointSize) || !r.Read(out.weight) || !r.Read(out.italic) || !r.Read(out.charset) ||
             !r.ReadString(out.typeface))
             return false;

@@ -38,7 +38,7 @@ struct DialogTemplate {
     TemplateName menu;
     TemplateName windowClass;
     TemplateName title;
-    // Present when the style has DS_SETFONT or DS_SHELLFONT.
+    // Present when the style has DS_SETFONT (which DS_SHELLFONT includes).
     uint16_t pointSize = 0;
     uint16_t weight = 0;
     uint8_t italic = 0;
