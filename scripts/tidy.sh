@@ -82,13 +82,39 @@ printf '%s\n' "${files[@]}" | xargs -P "$JOBS" -I{} sh -c \
     tidy-one {} "${extra[@]}" || true
 
 # A header included by many files is reported once per file: each finding is
-# listed once.
-findings="$(cat "$LOGS"/*.log | grep -E '^[^ ].*:[0-9]+:[0-9]+: (error|warning): ' | sed 's/,-warnings-as-errors\]/]/' | sort -u || true)"
+# listed once. A finding placed in a system header (a declaration that ours
+# must match) also names the first line of ours that its notes point at.
+findings="$(python3 - "$ROOT" "$LOGS" <<'EOF'
+import glob, re, sys
+root, logs = sys.argv[1], sys.argv[2]
+diag = re.compile(r"^(\S.*?):\d+:\d+: (error|warning|note): ")
+found = set()
+for log in glob.glob(logs + "/*.log"):
+    outside = None  # a finding outside our tree, waiting for a note inside it
+    for line in open(log, errors="replace"):
+        m = diag.match(line.rstrip("\n"))
+        if not m:
+            continue
+        text = m.string.replace(",-warnings-as-errors]", "]")
+        if m.group(2) != "note":
+            if outside:
+                found.add(outside)
+            outside = None if text.startswith(root + "/") else text
+            if not outside:
+                found.add(text)
+        elif outside and text.startswith(root + "/"):
+            found.add(outside + "  (see " + text.split(": note:")[0] + ")")
+            outside = None
+    if outside:
+        found.add(outside)
+print("\n".join(sorted(found)))
+EOF
+)"
 failed=$(find "$LOGS" -name '*.failed' | wc -l)
 count=$(printf '%s' "$findings" | grep -c . || true)
 elapsed=$(( $(date +%s) - start ))
 if [ "$count" -gt 0 ]; then
-    printf '%s\n' "$findings" | sed "s|^$ROOT/||"
+    printf '%s\n' "$findings" | sed "s|$ROOT/||g"
     echo "tidy: findings by check:"
     printf '%s\n' "$findings" | sed -n 's/.*\[\([^]]*\)\]$/\1/p' | sort | uniq -c | sort -rn | sed 's/^/  /'
 fi
