@@ -8,7 +8,7 @@
 
 class CLabelMonitorApp : public CWinApp {
 public:
-    CLabelMonitorApp() = default;
+    CLabelMonitorApp() noexcept = default;
     BOOL InitInstance() override;
 
     // The call-window hook most recently installed by a dialog thread: one slot

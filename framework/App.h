@@ -12,7 +12,7 @@ class CWnd;
 
 class CWinApp {
 public:
-    CWinApp();
+    CWinApp() noexcept;
     virtual ~CWinApp();
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;

@@ -69,7 +69,7 @@ std::unique_ptr<CWinThread> AfxBeginThread(AFX_THREADPROC proc, LPVOID param, in
         return nullptr;
     }
     // From here on the thread frees the start block when its body returns.
-    start.release();
+    start.release();  // NOLINT(bugprone-unused-return-value): ownership passed to the thread, which frees it
     object->m_hThread = std::move(thread);
     object->m_nThreadID = id;
     return object;

@@ -12,8 +12,8 @@
 #include <windows.h>
 #include <timeapi.h>
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -67,7 +67,15 @@ int main(int argc, char** argv) {
                                            : name == "floor"  ? lmbench::Target::Floor
                                            : name == "design" ? lmbench::Target::FloorDesign
                                                               : lmbench::Target::Monitor;
-            return lmbench::RunWorkload(work, target, std::atoi(argv[3]));
+            int count = 0;
+            const char* const countText = argv[3];
+            const char* const countEnd = countText + std::strlen(countText);
+            const auto [end, error] = std::from_chars(countText, countEnd, count);
+            if (error != std::errc() || end != countEnd || count < 0) {
+                std::fprintf(stderr, "lmbench: the workload's count is not a number: %s\n", countText);
+                return 2;
+            }
+            return lmbench::RunWorkload(work, target, count);
         }
         for (int i = 1; i < argc; ++i) {
             if (std::strcmp(argv[i], "--quick") == 0) {
@@ -84,7 +92,7 @@ int main(int argc, char** argv) {
         ::timeBeginPeriod(1);
         lmbench::Report report;
         for (const Measurement& m : kMeasurements) {
-            if (!only.empty() && only.count(m.name) == 0) continue;
+            if (!only.empty() && !only.contains(m.name)) continue;
             std::fprintf(stderr, "lmbench: %s...\n", m.name);
             m.run(options, report);
         }

@@ -70,7 +70,7 @@ bool DialogCycles(Session& session, int n, DWORD idleThreads) {
     return true;
 }
 
-std::string Mb(size_t bytes) { return Format("%.2f MB", bytes / 1048576.0); }
+std::string Mb(size_t bytes) { return Format("%.2f MB", static_cast<double>(bytes) / 1048576.0); }
 std::string SignedKb(size_t from, size_t to) {
     return Format("%+.0f KB", (static_cast<double>(to) - static_cast<double>(from)) / 1024.0);
 }
@@ -139,7 +139,7 @@ void MeasureMemory(const Options& options, Report& report) {
     const std::pair<int, std::string> points[] = {{0, "after start"}, {2, afterRequests}, {4, afterCycles}};
     for (const auto& [i, label] : points) {
         report.Add({"private bytes " + label, Mb(f[i].privateBytes), Mb(m[i].privateBytes),
-                    Format("+%.2f MB", overFloor(i) / 1048576.0), "<= floor + 2 MB",
+                    Format("+%.2f MB", static_cast<double>(overFloor(i)) / 1048576.0), "<= floor + 2 MB",
                     overFloor(i) <= kMaxOverFloor ? Verdict::Met : Verdict::Missed});
     }
     report.Add({"private bytes growth, 2nd half of requests", SignedKb(f[1].privateBytes, f[2].privateBytes),

@@ -33,7 +33,7 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
-    static DWORD WINAPI ReaderMain(void* self) noexcept;
+    static DWORD WINAPI ReaderMain(void* param) noexcept;
     void OnRequest(std::unique_ptr<std::vector<uint8_t>> message);
 
     CFloorLink& m_link;

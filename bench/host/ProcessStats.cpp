@@ -36,7 +36,7 @@ bool CountHandlesInSystemTable(DWORD pid, DWORD& count) {
     const auto query = reinterpret_cast<QuerySystemInformationFn>(
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
     if (!query) return false;
-    std::vector<uint8_t> buffer(256 * 1024);
+    std::vector<uint8_t> buffer(size_t{256} * 1024);
     for (int attempt = 0; attempt < 8; ++attempt) {
         ULONG needed = 0;
         const LONG status =

@@ -78,7 +78,8 @@ std::wstring DescribeAnswer(int32_t code, const std::vector<uint8_t>& answer) {
         std::wstring value;
         if (field.text) {
             if (!ReadSlot(answer, field.offset, value)) continue;
-            value = L"\"" + value + L"\"";
+            value.insert(value.begin(), L'"');
+            value += L'"';
         } else {
             int32_t number = 0;
             if (!ReadInt(answer, field.offset, number)) continue;

@@ -34,7 +34,7 @@ std::set<DWORD> MonitorFamily(DWORD monitorPid) {
     for (bool grew = true; grew;) {
         grew = false;
         for (const PROCESSENTRY32W& process : all) {
-            if (process.th32ProcessID != 0 && family.count(process.th32ParentProcessID) != 0 &&
+            if (process.th32ProcessID != 0 && family.contains(process.th32ParentProcessID) &&
                 family.insert(process.th32ProcessID).second) {
                 grew = true;
             }
@@ -92,7 +92,7 @@ std::vector<HWND> FindTargetWindows(const Session& session, const UiTarget& targ
     std::erase_if(found, [&](HWND hwnd) {
         DWORD pid = 0;
         GetWindowThreadProcessId(hwnd, &pid);
-        return family.count(pid) == 0;
+        return !family.contains(pid);
     });
     return found;
 }

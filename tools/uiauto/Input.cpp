@@ -110,8 +110,8 @@ INPUT Key(WORD vk, bool up) {
     return in;
 }
 
-bool OwnedBy(HWND hwnd, HWND owner) {
-    for (HWND w = GetWindow(hwnd, GW_OWNER); w; w = GetWindow(w, GW_OWNER))
+bool OwnedBy(HWND window, HWND owner) {
+    for (HWND w = GetWindow(window, GW_OWNER); w; w = GetWindow(w, GW_OWNER))
         if (w == owner) return true;
     return false;
 }

@@ -41,7 +41,7 @@ void LaunchCopy(const std::wstring& commandLine, CEventLog& log) {
 }
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int nShowCmd) {
     try {
         const std::wstring commandLine = ::GetCommandLineW();
         const StandInArgs args = ParseStandInArgs(commandLine);
@@ -63,7 +63,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
         }
 
         CStandInWindow window(args, settings, log);
-        if (!window.Create(instance, showCommand)) return 1;
+        if (!window.Create(hInstance, nShowCmd)) return 1;
         MSG msg;
         while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
             ::TranslateMessage(&msg);
