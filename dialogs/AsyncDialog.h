@@ -161,8 +161,7 @@ public:
     // dialog has been asked to end already, so it must end at once. A dialog
     // run without a slot is never asked.
     bool WindowReady(CDialog* dialog, HWND hWnd) {
-        const bool endAsked =
-            m_pSlot ? m_pSlot->WindowUp(dialog, hWnd, &m_bEndRequested) : m_bEndRequested.load();
+        const bool endAsked = m_pSlot ? m_pSlot->WindowUp(dialog, hWnd, &m_bEndRequested) : m_bEndRequested.load();
         Ready();
         return endAsked;
     }

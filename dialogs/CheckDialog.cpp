@@ -29,8 +29,7 @@ void CCheckDialog::EndWith(int result) {
     EndDialog(result);
 }
 
-CTapeCheck::CTapeCheck(LPCWSTR title, int setWidth, int loadedWidth, BOOL setWidthMM, BOOL loadedWidthMM,
-                       HWND parent)
+CTapeCheck::CTapeCheck(LPCWSTR title, int setWidth, int loadedWidth, BOOL setWidthMM, BOOL loadedWidthMM, HWND parent)
     : CCheckDialog(IDD_TAPECHECK, title, parent),
       m_nSetWidth(setWidth),
       m_nLoadedWidth(loadedWidth),
@@ -64,8 +63,8 @@ void CTapeCheck::ShowValues() {
 }
 
 extern const TAPECODEENTRY g_TapeCodeTable[12] = {
-    {274, IDS_TAPE_4MM},  {259, IDS_TAPE_6MM},  {260, IDS_TAPE_9MM},  {261, IDS_TAPE_12MM},
-    {262, IDS_TAPE_18MM}, {263, IDS_TAPE_24MM}, {264, IDS_TAPE_36MM}, {275, IDS_TAPE_24MM},
+    {274, IDS_TAPE_4MM},  {259, IDS_TAPE_6MM},  {260, IDS_TAPE_9MM},      {261, IDS_TAPE_12MM},
+    {262, IDS_TAPE_18MM}, {263, IDS_TAPE_24MM}, {264, IDS_TAPE_36MM},     {275, IDS_TAPE_24MM},
     {277, IDS_TAPE_24MM}, {276, IDS_TAPE_36MM}, {299, IDS_TAPE_CUTLABEL}, {0, 0},
 };
 

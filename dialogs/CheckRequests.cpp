@@ -86,8 +86,8 @@ HWND CheckDialogOwner(const CMainWnd& wnd, CheckOwnerRule rule, int attempt) {
 UINT TapeCheckThreadProc(LPVOID pParam) {
     CMainWnd& wnd = *static_cast<CMainWnd*>(pParam);
     RunCheckAttempts(wnd, CheckOwnerRule::None, [&wnd](const std::wstring& title, HWND owner) {
-        return CTapeCheck(title.c_str(), wnd.m_nSetWidth, wnd.m_nLoadedWidth, wnd.m_bSetWidthMM,
-                          wnd.m_bLoadedWidthMM, owner);
+        return CTapeCheck(title.c_str(), wnd.m_nSetWidth, wnd.m_nLoadedWidth, wnd.m_bSetWidthMM, wnd.m_bLoadedWidthMM,
+                          owner);
     });
     return 0;
 }

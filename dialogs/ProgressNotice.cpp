@@ -1,7 +1,6 @@
 #include "dialogs/ProgressNotice.h"
 #include "mainwnd/WindowMessages.h"
 
-
 namespace {
 const MessageEntry<CProgressNotice> kMessages[] = {
     {WM_LM_ENDDIALOG, &CProgressNotice::OnLMEndDialog},

@@ -30,8 +30,7 @@ protected:
 
 class CTapeFeed : public CProgressNotice {
 public:
-    CTapeFeed(const std::wstring& title, UINT templateId, HWND parent)
-        : CProgressNotice(title, templateId, parent) {}
+    CTapeFeed(const std::wstring& title, UINT templateId, HWND parent) : CProgressNotice(title, templateId, parent) {}
 };
 
 class CDakokuPrint : public CProgressNotice {

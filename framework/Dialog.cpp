@@ -22,10 +22,8 @@ bool ReturnsResultDirectly(UINT message) noexcept {
     case WM_CTLCOLORSTATIC:
     case WM_INITDIALOG:
     case WM_QUERYDRAGICON:
-    case WM_VKEYTOITEM:
-        return true;
-    default:
-        return false;
+    case WM_VKEYTOITEM: return true;
+    default: return false;
     }
 }
 

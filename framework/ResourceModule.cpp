@@ -26,7 +26,7 @@ std::vector<std::wstring> LanguageLibraryCandidates() {
 std::vector<std::wstring> LanguageLibraryCandidates(LANGID user, LANGID system) {
     std::vector<std::wstring> out;
     const LANGID order[] = {user, static_cast<LANGID>(MAKELANGID(PRIMARYLANGID(user), SUBLANG_NEUTRAL)), system,
-                           static_cast<LANGID>(MAKELANGID(PRIMARYLANGID(system), SUBLANG_NEUTRAL))};
+                            static_cast<LANGID>(MAKELANGID(PRIMARYLANGID(system), SUBLANG_NEUTRAL))};
     for (LANGID lang : order) {
         std::wstring abbr = Abbreviation(lang);
         if (!abbr.empty()) out.push_back(abbr);

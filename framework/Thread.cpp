@@ -38,8 +38,8 @@ unsigned __stdcall ThreadEntry(void* p) {
 
 void AfxFailNextThreadStarts(int n) noexcept { g_failNextStarts.store(n > 0 ? n : 0); }
 
-std::unique_ptr<CWinThread> AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT stackSize,
-                                           DWORD flags, LPSECURITY_ATTRIBUTES sa) noexcept {
+std::unique_ptr<CWinThread> AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT stackSize, DWORD flags,
+                                           LPSECURITY_ATTRIBUTES sa) noexcept {
     if (!proc) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

@@ -11,7 +11,7 @@ constexpr size_t LM_RESPONSE_SIZE = 1036;
 
 // lParam of WM_LM_REQUEST; owned by the link until the request is released.
 struct LMCALLBACKDATA {
-    uint64_t hMessage;  // request handle, given back to the link
+    uint64_t hMessage;     // request handle, given back to the link
     const void* pRequest;  // the LMREQUEST
 };
 
@@ -86,7 +86,7 @@ struct LMRESPONSE {
             wchar_t szComputerName[LM_TEXT_SLOT];
             wchar_t szUserName[LM_TEXT_SLOT];
             uint64_t nReserved;
-        } user;  // LMCMD_GETUSER
+        } user;               // LMCMD_GETUSER
         LMCHECKRESULT check;  // LMCMD_TAPECHECK, LMCMD_DAKOKUCHECK, LMCMD_SUMIJICHECK
     };
 };

@@ -9,12 +9,9 @@
 
 namespace {
 const MessageEntry<CMainWnd> kMessages[] = {
-    {WM_CREATE, &CMainWnd::OnCreateMessage},
-    {WM_LM_REQUEST, &CMainWnd::OnLMRequest},
-    {WM_LM_TERMINATE, &CMainWnd::OnLMTerminate},
-    {WM_VIEWER_ATTACH, &CMainWnd::OnViewerAttach},
-    {WM_VIEWER_STATUS, &CMainWnd::OnViewerStatus},
-    {WM_VIEWER_CLOSED, &CMainWnd::OnViewerClosed},
+    {WM_CREATE, &CMainWnd::OnCreateMessage},       {WM_LM_REQUEST, &CMainWnd::OnLMRequest},
+    {WM_LM_TERMINATE, &CMainWnd::OnLMTerminate},   {WM_VIEWER_ATTACH, &CMainWnd::OnViewerAttach},
+    {WM_VIEWER_STATUS, &CMainWnd::OnViewerStatus}, {WM_VIEWER_CLOSED, &CMainWnd::OnViewerClosed},
 };
 }  // namespace
 
@@ -45,9 +42,7 @@ bool CMainWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pRe
            CWnd::OnWndMsg(message, wParam, lParam, pResult);
 }
 
-LRESULT CMainWnd::OnCreateMessage(WPARAM, LPARAM lParam) {
-    return OnCreate(reinterpret_cast<LPCREATESTRUCTW>(lParam));
-}
+LRESULT CMainWnd::OnCreateMessage(WPARAM, LPARAM lParam) { return OnCreate(reinterpret_cast<LPCREATESTRUCTW>(lParam)); }
 
 int CMainWnd::OnCreate(LPCREATESTRUCTW) {
     // Dialog threads tell the main thread's windows by it (dialogs/Foreground.h).

@@ -124,7 +124,7 @@ public:
     int m_bLoadedWidthMM = 0;
     int m_bViewerClosed = 0;
     HWND m_hViewerWnd = nullptr;
-    CHandle m_hViewerProcess;  // the last viewer started; closed by the destructor or a later launch
+    CHandle m_hViewerProcess;       // the last viewer started; closed by the destructor or a later launch
     std::wstring m_strViewerImage;  // the program the last successful launch started, by its full path
     int m_nViewerStatus = 0;
     CArray<tagLMMSG, tagLMMSG&> m_arrPending;

@@ -8,9 +8,12 @@ set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # Build: CMake, the mingw-w64 cross compiler (posix threads) and windres,
 # GoogleTest's sources. Bench and tests: Wine, Xvfb, xdpyinfo, xdotool,
-# ImageMagick (pictures), Python (bench scripts).
+# ImageMagick (pictures), Python (bench scripts). CI's checks: clang as a
+# second compiler (it builds on the same mingw-w64 runtime and binutils),
+# clang-tidy and clang-format.
 PACKAGES=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-          googletest wine wine64 xvfb x11-utils xdotool imagemagick python3)
+          googletest wine wine64 xvfb x11-utils xdotool imagemagick python3
+          clang clang-tidy clang-format)
 # The bench's own files: fonts, the locale sources, Wine, Xvfb.
 while read -r path package _; do
     case "$path" in ''|'#'*) continue ;; esac

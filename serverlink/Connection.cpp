@@ -23,8 +23,8 @@ std::unique_ptr<Connection> Connection::Open(std::wstring_view serverName) {
     const ULONGLONG deadline = GetTickCount64() + kBusyWaitMs;
     CHandle pipe;
     for (;;) {
-        pipe.Reset(CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags,
-                               nullptr));
+        pipe.Reset(
+            CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr));
         if (pipe) break;
         if (GetLastError() != ERROR_PIPE_BUSY) return nullptr;
         const ULONGLONG now = GetTickCount64();

@@ -32,9 +32,9 @@ struct FrameHeader {
 static_assert(sizeof(FrameHeader) == 16);
 
 constexpr size_t kHeaderSize = sizeof(FrameHeader);
-constexpr uint32_t kMinRequest = 4;     // the code alone
-constexpr uint32_t kMaxRequest = 8192;  // longest request payload the link takes
-constexpr uint32_t kMaxResponse = 8192; // longest answer the link sends
+constexpr uint32_t kMinRequest = 4;      // the code alone
+constexpr uint32_t kMaxRequest = 8192;   // longest request payload the link takes
+constexpr uint32_t kMaxResponse = 8192;  // longest answer the link sends
 // An unguarded request sits at the start of a zeroed block at least this big
 // (the longest request layout is 1544 bytes).
 constexpr size_t kPlainRequestBlock = 2048;
@@ -58,8 +58,7 @@ inline std::wstring PipeNameFor(std::wstring_view serverName) {
     return name;
 }
 
-inline std::vector<uint8_t> BuildFrame(uint16_t kind, uint16_t flags, uint32_t id, const void* payload,
-                                       size_t length) {
+inline std::vector<uint8_t> BuildFrame(uint16_t kind, uint16_t flags, uint32_t id, const void* payload, size_t length) {
     std::vector<uint8_t> frame(kHeaderSize + length);
     const FrameHeader header{kFrameMagic, kind, flags, id, static_cast<uint32_t>(length)};
     std::memcpy(frame.data(), &header, kHeaderSize);

@@ -28,9 +28,9 @@ struct Measurement {
 };
 
 const Measurement kMeasurements[] = {
-    {"roundtrip", &lmbench::MeasureRoundTrip}, {"throughput", &lmbench::MeasureThroughput},
+    {"roundtrip", &lmbench::MeasureRoundTrip},   {"throughput", &lmbench::MeasureThroughput},
     {"printcount", &lmbench::MeasurePrintCount}, {"startstop", &lmbench::MeasureStartStop},
-    {"dialog", &lmbench::MeasureDialogUp},     {"memory", &lmbench::MeasureMemory},
+    {"dialog", &lmbench::MeasureDialogUp},       {"memory", &lmbench::MeasureMemory},
 };
 
 lmbench::Options QuickOptions() {
@@ -83,8 +83,9 @@ int main(int argc, char** argv) {
             } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
                 only.insert(argv[++i]);
             } else {
-                std::fprintf(stderr, "usage: lmbench [--quick] [--only roundtrip|throughput|printcount|startstop|"
-                                     "dialog|memory]...\n");
+                std::fprintf(stderr,
+                             "usage: lmbench [--quick] [--only roundtrip|throughput|printcount|startstop|"
+                             "dialog|memory]...\n");
                 return 2;
             }
         }

@@ -12,17 +12,17 @@
 namespace lmbench {
 
 struct Options {
-    int rounds = 10;               // interleaved rounds of the round trip
-    int nopPerRound = 1000;        // sequential NOPs per target and round
+    int rounds = 10;         // interleaved rounds of the round trip
+    int nopPerRound = 1000;  // sequential NOPs per target and round
     int throughputRounds = 5;
     int throughputRequests = 10000;  // per target and round
-    int window = 32;               // requests in flight when pipelined
-    int printCountPerBlock = 500;  // PRINTCOUNT and NOP alternate in blocks
+    int window = 32;                 // requests in flight when pipelined
+    int printCountPerBlock = 500;    // PRINTCOUNT and NOP alternate in blocks
     int printCountBlocks = 4;
-    int startRounds = 15;          // start-up and shutdown
-    int dialogRounds = 15;         // request to dialog up and topmost
+    int startRounds = 15;   // start-up and shutdown
+    int dialogRounds = 15;  // request to dialog up and topmost
     int memoryRequests = 100000;
-    int memoryCycles = 1000;       // dialog open and close
+    int memoryCycles = 1000;  // dialog open and close
 };
 
 // Sequential NOP round trips: median and p99, monitor against floor and echo.

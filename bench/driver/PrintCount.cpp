@@ -59,7 +59,8 @@ struct CountRun {
 
 // One block: NOPs then PRINTCOUNTs, or the other way round.
 bool Block(CountRun& run, int n, bool nopsFirst) {
-    if (nopsFirst) return NopRoundTrips(*run.session, n, run.nops) && PrintCounts(*run.session, n, run.next, run.counts);
+    if (nopsFirst)
+        return NopRoundTrips(*run.session, n, run.nops) && PrintCounts(*run.session, n, run.next, run.counts);
     return PrintCounts(*run.session, n, run.next, run.counts) && NopRoundTrips(*run.session, n, run.nops);
 }
 
@@ -114,9 +115,8 @@ void MeasurePrintCount(const Options& options, Report& report) {
                 Format("%.0f us", Percentile(m.counts, 0.99)),
                 Ratio(Percentile(m.counts, 0.99), Percentile(m.nops, 0.99)), "", Verdict::Info});
     const double floorNop = Median(f.nops), floorCount = Median(f.counts);
-    report.Add({"  floor: PRINTCOUNT / its own NOP, median (context)",
-                Format("%.0f / %.0f us", floorCount, floorNop), "", Ratio(floorCount, floorNop), "",
-                Verdict::Info});
+    report.Add({"  floor: PRINTCOUNT / its own NOP, median (context)", Format("%.0f / %.0f us", floorCount, floorNop),
+                "", Ratio(floorCount, floorNop), "", Verdict::Info});
     report.Add({"  PRINTCOUNT, monitor against floor, median (context)", Format("%.0f us", floorCount),
                 Format("%.0f us", count), Ratio(count, floorCount), "", Verdict::Info});
     if (!reached) report.Note("printcount: the monitor's dialog does not show the last count sent");

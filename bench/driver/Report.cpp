@@ -39,7 +39,7 @@ int Report::Print() const {
         const std::string cells[] = {r.figure, r.floor, r.monitor, r.ratio, r.target, VerdictText(r.verdict)};
         for (int i = 0; i < 6; ++i) width[i] = std::max(width[i], cells[i].size());
     }
-    auto line = [&](const std::string (&cells)[6]) {
+    auto line = [&](const std::string(&cells)[6]) {
         std::string out = "|";
         for (int i = 0; i < 6; ++i) out += " " + cells[i] + std::string(width[i] - cells[i].size(), ' ') + " |";
         std::printf("%s\n", out.c_str());

@@ -46,8 +46,8 @@ void MeasureStartStop(const Options& options, Report& report) {
                 Ratio(monitorStart, floorStart), "<= 1.2x", AtMost(monitorStart / floorStart, 1.2)});
     const double stopMedian = Median(stops[1]), stopMax = Percentile(stops[1], 1.0);
     report.Add({Format("shutdown, EXIT answer to process gone, median (n=%d)", options.startRounds),
-                Format("%.1f ms (floor, no pause)", Median(stops[0]) / 1000), Format("%.1f ms", stopMedian / 1000),
-                "", "500 ms + <= 50 ms", AtMost(stopMedian, 550e3)});
+                Format("%.1f ms (floor, no pause)", Median(stops[0]) / 1000), Format("%.1f ms", stopMedian / 1000), "",
+                "500 ms + <= 50 ms", AtMost(stopMedian, 550e3)});
     report.Add({"  shutdown, slowest", "", Format("%.1f ms", stopMax / 1000), "", "", Verdict::Info});
 }
 

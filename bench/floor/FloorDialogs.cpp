@@ -65,9 +65,7 @@ INT_PTR CALLBACK CFloorDialogs::DialogProc(HWND hDlg, UINT message, WPARAM wPara
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) ::EndDialog(hDlg, LOWORD(wParam));
         return TRUE;
-    case kEndDialog:
-        ::EndDialog(hDlg, IDOK);
-        return TRUE;
+    case kEndDialog: ::EndDialog(hDlg, IDOK); return TRUE;
     case kPrintCount: {
         // The monitor's text: the format string from the resources, the count in it.
         wchar_t format[64] = {};
@@ -77,8 +75,7 @@ INT_PTR CALLBACK CFloorDialogs::DialogProc(HWND hDlg, UINT message, WPARAM wPara
         ::SetDlgItemTextW(hDlg, IDC_PRINTCOUNT, text);
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -4,9 +4,9 @@
 // topmost; the main thread waits for it. A progress dialog (template 1002,
 // tape feed, or 1004, printing) is opened, its window handed to the main
 // thread, and ended later by a sent message; the printing dialog's sheet
-// count is set by a message sent from the main thread, as the monitor does. With `designSteps`, each dialog thread does what the design adds
-// around its dialog: a call-window hook of its own while the dialog runs, and
-// the foreground taken joined to the input of the foreground window's thread.
+// count is set by a message sent from the main thread, as the monitor does. With `designSteps`, each dialog thread does
+// what the design adds around its dialog: a call-window hook of its own while the dialog runs, and the foreground taken
+// joined to the input of the foreground window's thread.
 #pragma once
 #include <windows.h>
 
@@ -43,9 +43,9 @@ private:
     static INT_PTR RunDialog(UINT templateId, bool designSteps, LPARAM params);
 
     bool m_bDesignSteps;
-    std::wstring m_caption;  // read by a dialog thread before it publishes its window
+    std::wstring m_caption;       // read by a dialog thread before it publishes its window
     UINT m_progressTemplate = 0;  // likewise
-    int m_result = -1;       // written by the check thread, read after it ended
+    int m_result = -1;            // written by the check thread, read after it ended
     CHandle m_progressThread;
     CHandle m_progressUp;
     std::atomic<HWND> m_progressWnd{nullptr};

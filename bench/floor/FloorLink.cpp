@@ -15,8 +15,8 @@ bool CFloorLink::Connect(const std::wstring& serverName) {
     const DWORD flags = FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
     const ULONGLONG deadline = ::GetTickCount64() + 2000;
     for (;;) {
-        m_pipe.Reset(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags,
-                                   nullptr));
+        m_pipe.Reset(
+            ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr));
         if (m_pipe) break;
         if (::GetLastError() != ERROR_PIPE_BUSY || ::GetTickCount64() >= deadline) return false;
         ::WaitNamedPipeW(name.c_str(), 100);

@@ -56,7 +56,8 @@ DWORD WINAPI CFloorWindow::ReaderMain(void* param) noexcept {
         for (;;) {
             auto message = std::make_unique<std::vector<uint8_t>>();
             if (!self->m_link.ReadMessage(*message)) break;
-            if (::PostMessageW(self->m_hWnd, kRequest, 0, reinterpret_cast<LPARAM>(message.get()))) message.release();  // NOLINT(bugprone-unused-return-value): the window owns it now
+            if (::PostMessageW(self->m_hWnd, kRequest, 0, reinterpret_cast<LPARAM>(message.get())))
+                message.release();  // NOLINT(bugprone-unused-return-value): the window owns it now
         }
     } catch (...) {
         // Out of memory: the reader ends as if the link were lost.

@@ -17,12 +17,13 @@ public:
     SpineRun() : m_dir(MakeTempDir(L"lmspine")) {
         const std::wstring bin = ModuleDir();
         EXPECT_TRUE(::CopyFileW((bin + L"LabelMonitor.exe").c_str(), (m_dir + L"LabelMonitor.exe").c_str(), FALSE));
-        EXPECT_TRUE(::CopyFileW((bin + L"linkdouble\\ZEMOUSUP64.dll").c_str(), (m_dir + L"ZEMOUSUP64.dll").c_str(),
-                                FALSE));
+        EXPECT_TRUE(
+            ::CopyFileW((bin + L"linkdouble\\ZEMOUSUP64.dll").c_str(), (m_dir + L"ZEMOUSUP64.dll").c_str(), FALSE));
         m_log = m_dir + L"calls.log";
     }
     ~SpineRun() {
-        for (const wchar_t* f : {L"LabelMonitor.exe", L"ZEMOUSUP64.dll", L"calls.log"}) ::DeleteFileW((m_dir + f).c_str());
+        for (const wchar_t* f : {L"LabelMonitor.exe", L"ZEMOUSUP64.dll", L"calls.log"})
+            ::DeleteFileW((m_dir + f).c_str());
         ::RemoveDirectoryW(m_dir.c_str());
     }
     // Runs the monitor with the command line and the double's script; its exit code.
@@ -81,7 +82,9 @@ TEST(Spine, FailedRegistrationEndsAndClosesTheConnectionOnce) {
         const wchar_t* reg;
         int closes;
     } cases[] = {
-        {L"0x1234", L"0", 1}, {L"0x1234", L"2", 1}, {L"0x1234", L"-1", 1},
+        {L"0x1234", L"0", 1},
+        {L"0x1234", L"2", 1},
+        {L"0x1234", L"-1", 1},
         {L"0x0", L"0", 0},  // no connection: registration is still asked, close never called with 0
     };
     for (const Case& c : cases) {

@@ -47,9 +47,7 @@ LRESULT CALLBACK AnnounceWatcher(int code, WPARAM wParam, LPARAM lParam) {
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-HICON IconOf(HWND hWnd, WPARAM which) {
-    return reinterpret_cast<HICON>(::SendMessageW(hWnd, WM_GETICON, which, 0));
-}
+HICON IconOf(HWND hWnd, WPARAM which) { return reinterpret_cast<HICON>(::SendMessageW(hWnd, WM_GETICON, which, 0)); }
 
 // The colour pixels of an icon (icons loaded twice are distinct handles with
 // the same picture); empty when there is no icon.
@@ -100,8 +98,8 @@ TEST_F(WithMonitorResources, AnnouncesOnceWithCaptionWidthsAndIcon) {
     for (const BodyCase& c : cases) {
         SCOPED_TRACE(c.code);
         MainWndScope scope;
-        const std::wstring caption = L"初期化 " + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                                     std::to_wstring(c.code);
+        const std::wstring caption =
+            L"初期化 " + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(c.code);
         scope.wnd.m_strTitle.Set(caption);
         scope.wnd.m_nSetWidth = 263;
         scope.wnd.m_nLoadedWidth = 264;
@@ -145,8 +143,8 @@ TEST_F(WithMonitorResources, NeverOwnedByAWindowOfTheWaitingMainThread) {
         ParkedThread recorded;
         scope.wnd.m_pDlgThread = recorded.Start();  // a message box follows the foreground only then
         ASSERT_NE(scope.wnd.m_pDlgThread, nullptr);
-        const std::wstring caption = L"前面は主スレッド " + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                                     std::to_wstring(code);
+        const std::wstring caption =
+            L"前面は主スレッド " + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(code);
         CHandle inFront(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
         std::atomic<HWND> front{nullptr};
         LMRESPONSE resp;

@@ -52,8 +52,7 @@ TEST_F(CheckDialogTest, WidthTexts) {
     for (const auto& pair : rows) {
         SCOPED_TRACE(pair[0].value);
         const std::wstring caption = UniqueCaption(L"テープ幅確認");
-        const uint32_t id =
-            SendCheck(LMCMD_TAPECHECK, caption, pair[0].value, pair[1].value, pair[0].mm, pair[1].mm);
+        const uint32_t id = SendCheck(LMCMD_TAPECHECK, caption, pair[0].value, pair[1].value, pair[0].mm, pair[1].mm);
         const HWND dlg = uiauto::WaitForWindow(caption, kAppearMs, Pid());
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(uiauto::ControlText(dlg, IDC_SETWIDTH), pair[0].text);
@@ -79,12 +78,9 @@ TEST_F(CheckDialogTest, AnswersByButtonAndBox) {
         Close close;
         int32_t result;
     } cases[] = {
-        {LMCMD_TAPECHECK, false, Close::Enter, IDOK},
-        {LMCMD_TAPECHECK, true, Close::CancelButton, IDCANCEL},
-        {LMCMD_DAKOKUCHECK, true, Close::Enter, IDOK},
-        {LMCMD_DAKOKUCHECK, false, Close::Escape, IDCANCEL},
-        {LMCMD_SUMIJICHECK, true, Close::Escape, IDCANCEL},
-        {LMCMD_SUMIJICHECK, false, Close::AltF4, IDCANCEL},
+        {LMCMD_TAPECHECK, false, Close::Enter, IDOK},       {LMCMD_TAPECHECK, true, Close::CancelButton, IDCANCEL},
+        {LMCMD_DAKOKUCHECK, true, Close::Enter, IDOK},      {LMCMD_DAKOKUCHECK, false, Close::Escape, IDCANCEL},
+        {LMCMD_SUMIJICHECK, true, Close::Escape, IDCANCEL}, {LMCMD_SUMIJICHECK, false, Close::AltF4, IDCANCEL},
     };
     const SpoolerAnswer user = spooler.CallCode(LMCMD_GETUSER);
     ASSERT_TRUE(user.received);
@@ -184,9 +180,9 @@ TEST_F(CheckDialogTest, F1ShowsNoHelp) {
         info.iContextType = HELPINFO_WINDOW;
         info.hItemHandle = dlg;
         DWORD_PTR result = 0;
-        ASSERT_NE(::SendMessageTimeoutW(dlg, WM_HELP, 0, reinterpret_cast<LPARAM>(&info), SMTO_ABORTIFHUNG, 2000,
-                                        &result),
-                  0);
+        ASSERT_NE(
+            ::SendMessageTimeoutW(dlg, WM_HELP, 0, reinterpret_cast<LPARAM>(&info), SMTO_ABORTIFHUNG, 2000, &result),
+            0);
         EXPECT_EQ(result, static_cast<DWORD_PTR>(TRUE));
         EXPECT_TRUE(::IsWindowVisible(dlg));
         EXPECT_TRUE(uiauto::PressKey(dlg, VK_ESCAPE));

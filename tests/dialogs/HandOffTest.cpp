@@ -47,8 +47,7 @@ public:
     ~StallingWindow() {
         ::SetEvent(m_release.Get());
         if (HWND hWnd = m_hWnd.load()) ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
-        if (m_thread->Wait(kStallMs + kUpMs) != WAIT_OBJECT_0)
-            ModalRunner::Abandon("the stalling window did not end");
+        if (m_thread->Wait(kStallMs + kUpMs) != WAIT_OBJECT_0) ModalRunner::Abandon("the stalling window did not end");
     }
     StallingWindow(const StallingWindow&) = delete;
     StallingWindow& operator=(const StallingWindow&) = delete;
@@ -74,9 +73,9 @@ private:
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         wc.lpszClassName = kStallingClass;
         ::RegisterClassW(&wc);  // fails harmlessly when registered before
-        self->m_hWnd = ::CreateWindowExW(0, kStallingClass, L"dialogs_check stalling window",
-                                         WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 320, 200, nullptr, nullptr,
-                                         wc.hInstance, nullptr);
+        self->m_hWnd =
+            ::CreateWindowExW(0, kStallingClass, L"dialogs_check stalling window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60,
+                              60, 320, 200, nullptr, nullptr, wc.hInstance, nullptr);
         ::SetEvent(self->m_ready.Get());
         if (!self->m_hWnd.load()) return 0;
         const HANDLE stall = self->m_stall.Get();

@@ -32,8 +32,7 @@ CSlotLink& LinkOf(CDialog& dlg) {
 }
 
 const Kind kKinds[] = {
-    {"tape feed", [] { return std::make_unique<CTapeFeed>(L"一覧 送り", IDD_TAPEFEED, nullptr); },
-     &LinkOf<CTapeFeed>},
+    {"tape feed", [] { return std::make_unique<CTapeFeed>(L"一覧 送り", IDD_TAPEFEED, nullptr); }, &LinkOf<CTapeFeed>},
     {"printing", [] { return std::make_unique<CPrinting>(L"一覧 印刷", 3, IDD_PRINTING, nullptr); },
      &LinkOf<CPrinting>},
     {"printing, second form", [] { return std::make_unique<CPrinting>(L"一覧 印刷2", 3, IDD_PRINTING2, nullptr); },

@@ -39,8 +39,8 @@ TEST_F(ProgressPrinting, ShowsStateAndCountAndTakesTheLow16BitsOfANewCount) {
         uint32_t count;
         const wchar_t* text;
     } cases[] = {
-        {0x10000, L"印刷枚数(   0)枚"},     {0xFFFFFFFF, L"印刷枚数(65535)枚"}, {7, L"印刷枚数(   7)枚"},
-        {0x12345, L"印刷枚数(9029)枚"},     {12345, L"印刷枚数(12345)枚"},   {0x8000, L"印刷枚数(32768)枚"},
+        {0x10000, L"印刷枚数(   0)枚"}, {0xFFFFFFFF, L"印刷枚数(65535)枚"}, {7, L"印刷枚数(   7)枚"},
+        {0x12345, L"印刷枚数(9029)枚"}, {12345, L"印刷枚数(12345)枚"},      {0x8000, L"印刷枚数(32768)枚"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);

@@ -92,8 +92,7 @@ TEST_F(ProgressRace, TapeFeedClosedRightAfterItsOpen) {
     ExpectEachAnsweredOnce(ids);
     // Every dialog has ended: none is left on screen.
     const ULONGLONG deadline = ::GetTickCount64() + kWindowMs;
-    while (!uiauto::FindWindows(caption, spooler.MonitorPid()).empty() && ::GetTickCount64() < deadline)
-        ::Sleep(20);
+    while (!uiauto::FindWindows(caption, spooler.MonitorPid()).empty() && ::GetTickCount64() < deadline) ::Sleep(20);
     EXPECT_TRUE(uiauto::FindWindows(caption, spooler.MonitorPid()).empty());
 }
 

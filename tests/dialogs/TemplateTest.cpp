@@ -139,8 +139,8 @@ protected:
     }
     // The Japanese dialog template `id`, parsed.
     bool Load(UINT id, Template& t) {
-        HRSRC res = ::FindResourceExW(m_module, RT_DIALOG, MAKEINTRESOURCEW(id),
-                                      MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
+        HRSRC res =
+            ::FindResourceExW(m_module, RT_DIALOG, MAKEINTRESOURCEW(id), MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
         if (!res) return false;
         HGLOBAL global = ::LoadResource(m_module, res);
         const auto* data = static_cast<const uint8_t*>(::LockResource(global));

@@ -32,6 +32,8 @@ struct Expected {
     std::vector<Item> items;
 };
 
+// A table laid out by hand.
+// clang-format off
 const Expected kTemplates[] = {
     {IDD_TAPEFEED, 0x80C008C0, 187, 39, 0, 1,
      {{-1, L"Static", 0x50020000, L"テープ送り実行中。", 7, 7, 173, 25}}},
@@ -47,6 +49,7 @@ const Expected kTemplates[] = {
       {IDCANCEL, L"Button", 0x50010000, L"ｷｬﾝｾﾙ", 112, 31, 50, 14},
       {IDC_REPRINTPAGE, L"Static", 0x50020001, L"DUMMY", 2, 55, 196, 8}}},
 };
+// clang-format on
 
 // True when the template exists in Japanese (1041), the language of every resource.
 bool IsJapanese(HMODULE module, UINT id) {
@@ -159,7 +162,10 @@ public:
     void Word(uint16_t v) { Raw(&v, sizeof v); }
     void Dword(uint32_t v) { Raw(&v, sizeof v); }
     void Text(const wchar_t* s) {
-        do Word(static_cast<uint16_t>(*s)); while (*s++);
+        for (;; ++s) {
+            Word(static_cast<uint16_t>(*s));
+            if (*s == L'\0') break;
+        }
     }
     void AlignTo4() {
         while (m_bytes.size() % 4) m_bytes.push_back(0);
@@ -178,31 +184,31 @@ private:
 std::vector<uint8_t> OneItemTemplate(uint32_t style) {
     TemplateBytes t;
     t.Word(1);
-    t.Word(0xFFFF);                       // version, signature
-    t.Dword(0);                           // help id
-    t.Dword(0);                           // extended style
+    t.Word(0xFFFF);  // version, signature
+    t.Dword(0);      // help id
+    t.Dword(0);      // extended style
     t.Dword(style);
-    t.Word(1);                            // one item
+    t.Word(1);                                                                // one item
     for (int i = 0; i < 4; ++i) t.Word(static_cast<uint16_t>(10 * (i + 1)));  // x, y, cx, cy
-    t.Word(0);                            // no menu
-    t.Word(0);                            // the predefined class
-    t.Text(L"T");                         // title
+    t.Word(0);                                                                // no menu
+    t.Word(0);                                                                // the predefined class
+    t.Text(L"T");                                                             // title
     if (style & DS_SETFONT) {
-        t.Word(9);                        // point size
-        t.Word(700);                      // weight
-        t.Word(0x0100);                   // not italic, charset 1
+        t.Word(9);       // point size
+        t.Word(700);     // weight
+        t.Word(0x0100);  // not italic, charset 1
         t.Text(L"Face");
     }
     t.AlignTo4();
-    t.Dword(0);                           // help id
-    t.Dword(0);                           // extended style
+    t.Dword(0);  // help id
+    t.Dword(0);  // extended style
     t.Dword(WS_CHILD | WS_VISIBLE);
     for (int i = 0; i < 4; ++i) t.Word(static_cast<uint16_t>(i + 1));
-    t.Dword(42);                          // id
+    t.Dword(42);  // id
     t.Word(0xFFFF);
-    t.Word(0x0082);                       // Static
+    t.Word(0x0082);  // Static
     t.Text(L"x");
-    t.Word(0);                            // no creation data
+    t.Word(0);  // no creation data
     return t.Bytes();
 }
 

@@ -35,6 +35,8 @@ struct CapacityCase {
 
 // Worked out by hand from the growth rule: one record first; then
 // +max(4, min(1024, size/8)) whenever the array is full.
+// A table laid out by hand.
+// clang-format off
 const CapacityCase kCapacities[] = {
     {1, 1},        // first append: room for exactly one
     {2, 5},        // 1/8 -> 0, clamped up to 4
@@ -45,6 +47,7 @@ const CapacityCase kCapacities[] = {
     {8679, 8679},  {8680, 9703},  // 8679/8 = 1084, clamped down to 1024
     {9704, 10727}, {20000, 20967},
 };
+// clang-format on
 
 TEST(CArrayTest, CapacityFollowsTheGrowthRule) {
     for (const CapacityCase& c : kCapacities) {
@@ -111,12 +114,15 @@ TEST(CArrayTest, IndexOutsideTheRecordsThrowsInvalidArgument) {
         INT_PTR index;
         bool valid;
     };
+    // A table laid out by hand.
+    // clang-format off
     const Case cases[] = {
         {0, 0, false},  {0, -1, false}, {3, -1, false}, {3, 3, false}, {3, 4, false},
         {3, INTPTR_MIN, false}, {3, INTPTR_MAX, false},
         {3, 0, true},   {3, 2, true},   {5, 4, true},  // 5 records in a capacity of 5: the last slot
         {6, 6, false},  // 6 records in a capacity of 9: room exists but no record
     };
+    // clang-format on
     for (const Case& c : cases) {
         RecordArray array;
         Fill(array, c.size);

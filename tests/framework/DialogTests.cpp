@@ -17,7 +17,6 @@
 
 namespace {
 
-
 constexpr UINT WM_TEST_END = WM_APP + 1;        // wParam: the end code
 constexpr UINT WM_TEST_VALUE = WM_APP + 2;      // answers kTestValue
 constexpr UINT WM_TEST_THROW = WM_APP + 3;      // its handler throws
@@ -76,10 +75,8 @@ protected:
     }
     bool OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
         static const MessageEntry<CTestDialog> kMessages[] = {
-            {WM_TEST_END, &CTestDialog::OnTestEnd},
-            {WM_TEST_VALUE, &CTestDialog::OnTestValue},
-            {WM_TEST_THROW, &CTestDialog::OnTestThrow},
-            {WM_TEST_CONTROLS, &CTestDialog::OnTestControls},
+            {WM_TEST_END, &CTestDialog::OnTestEnd},     {WM_TEST_VALUE, &CTestDialog::OnTestValue},
+            {WM_TEST_THROW, &CTestDialog::OnTestThrow}, {WM_TEST_CONTROLS, &CTestDialog::OnTestControls},
             {WM_HELP, &CTestDialog::OnHelpInfo},
         };
         static const CommandEntry<CTestDialog> kCommands[] = {
@@ -378,8 +375,8 @@ TEST(CDialogTest, ButtonObjectEnablesAndFocusesItsControl) {
 class OwnerWindow {
 public:
     OwnerWindow()
-        : m_hWnd(::CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
-                                   nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr)) {}
+        : m_hWnd(::CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr,
+                                   nullptr, ::GetModuleHandleW(nullptr), nullptr)) {}
     ~OwnerWindow() {
         if (m_hWnd) ::DestroyWindow(m_hWnd);
     }

@@ -58,7 +58,7 @@ public:
     const std::wstring& Path() const { return m_path; }
     // Copies source into the folder as name; the copy's path.
     std::wstring Copy(const std::wstring& source, const std::wstring& name) {
-        const std::wstring target = Add(name);
+        std::wstring target = Add(name);
         EXPECT_TRUE(::CopyFileW(source.c_str(), target.c_str(), FALSE))
             << "cannot copy " << std::string(source.begin(), source.end());
         return target;
@@ -116,7 +116,7 @@ TEST(ResourceLookup, CandidatesFollowTheUserThenTheSystemLanguageThenLoc) {
         {0x0409, 0x0411, {L"ENU", L"ENU", L"JPN", L"JPN", L"LOC"}},
         {0x0809, 0x0407, {L"ENG", L"ENU", L"DEU", L"DEU", L"LOC"}},  // the primary language is a step of its own
         {0x0411, 0x0411, {L"JPN", L"JPN", L"JPN", L"JPN", L"LOC"}},  // repeats are kept
-        {0x00FF, 0x0409, {L"ENU", L"ENU", L"LOC"}},  // a language without an abbreviation is left out
+        {0x00FF, 0x0409, {L"ENU", L"ENU", L"LOC"}},                  // a language without an abbreviation is left out
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "user 0x" << c.user << " system 0x" << c.system);
@@ -139,7 +139,9 @@ TEST(ResourceLookup, FirstLibraryThatLoadsWinsInOrder) {
     } cases[] = {
         {{{L"enu", L"ENU"}, {L"loc", L"LOC"}}, {L"ENU", L"ENU", L"JPN", L"JPN", L"LOC"}, L"ENU"},
         {{{L"loc", L"LOC"}}, {L"ENU", L"ENU", L"JPN", L"JPN", L"LOC"}, L"LOC"},
-        {{{L"enu", L"JPN"}, {L"loc", L"LOC"}}, {L"ENU", L"ENU", L"JPN", L"JPN", L"LOC"}, L"ENU"},  // system language third
+        {{{L"enu", L"JPN"}, {L"loc", L"LOC"}},
+         {L"ENU", L"ENU", L"JPN", L"JPN", L"LOC"},
+         L"ENU"},  // system language third
         {{}, {L"ENU", L"LOC"}, L""},
     };
     for (const Case& c : cases) {
@@ -171,7 +173,8 @@ TEST(ResourceLookup, SelectedLibrarySuppliesStringsElseTheExe) {
         {"no library: the program's own strings", {}, "exe exe"},
         {"LOC only", {{L"loc", L"LOC"}}, "library LOC"},
         {"the user's language before LOC", {{L"enu", userLanguage}, {L"loc", L"LOC"}}, "library ENU"},
-        {"a language this machine does not use is passed over", {{L"enu", ForeignAbbreviation()}, {L"loc", L"LOC"}},
+        {"a language this machine does not use is passed over",
+         {{L"enu", ForeignAbbreviation()}, {L"loc", L"LOC"}},
          "library LOC"},
         {"a foreign language alone is never taken", {{L"enu", ForeignAbbreviation()}}, "exe exe"},
     };
@@ -182,8 +185,10 @@ TEST(ResourceLookup, SelectedLibrarySuppliesStringsElseTheExe) {
         const std::wstring copy = folder.Copy(ThisProgram(), exeName);
         Lay(folder, exeName, c.present);
         const std::wstring result = folder.Add(L"result.txt");
-        ChildProcess child =
-            StartWithCommandLine(copy, L"\"" + copy + L"\" " + kSelectMode + L" \"" + result + L"\"");
+        std::wstring commandLine = L"\"" + copy + L"\" ";
+        commandLine += kSelectMode;
+        commandLine += L" \"" + result + L"\"";
+        ChildProcess child = StartWithCommandLine(copy, commandLine);
         ASSERT_TRUE(child.process);
         EXPECT_EQ(WaitExit(child, 30000), 0);
         std::ifstream in(std::filesystem::path(result), std::ios::binary);

@@ -15,12 +15,9 @@ TEST(StringsTest, LoadsEntriesOfTheResourceModule) {
         const wchar_t* expected;
     };
     const Case cases[] = {
-        {IDS_FW_PLAIN, L"plain text"},
-        {IDS_FW_JAPANESE, L"日本語の文字列"},
-        {IDS_FW_KATAKANA, L"ﾃｰﾌﾟ幅"},
-        {IDS_FW_MM, L"%2dmm"},
-        {IDS_FW_MISSING, L""},
-        {0, L""},
+        {IDS_FW_PLAIN, L"plain text"}, {IDS_FW_JAPANESE, L"日本語の文字列"},
+        {IDS_FW_KATAKANA, L"ﾃｰﾌﾟ幅"},  {IDS_FW_MM, L"%2dmm"},
+        {IDS_FW_MISSING, L""},         {0, L""},
     };
     for (const Case& c : cases) EXPECT_EQ(LoadResString(c.id), c.expected) << c.id;
 }
@@ -32,9 +29,9 @@ TEST(StringsTest, FormatsEntriesLikeWsprintf) {
         const wchar_t* expected;
     };
     const Case cases[] = {
-        {IDS_FW_MM, 6, L" 6mm"},    {IDS_FW_MM, 0, L" 0mm"},      {IDS_FW_MM, -1, L"-1mm"},
-        {IDS_FW_MM, 24, L"24mm"},   {IDS_FW_MM, 263, L"263mm"},   {IDS_FW_PAD, 5, L"   5"},
-        {IDS_FW_PAD, -12, L" -12"}, {IDS_FW_PAD, 1234, L"1234"},  {IDS_FW_PAD, 65535, L"65535"},
+        {IDS_FW_MM, 6, L" 6mm"},    {IDS_FW_MM, 0, L" 0mm"},     {IDS_FW_MM, -1, L"-1mm"},
+        {IDS_FW_MM, 24, L"24mm"},   {IDS_FW_MM, 263, L"263mm"},  {IDS_FW_PAD, 5, L"   5"},
+        {IDS_FW_PAD, -12, L" -12"}, {IDS_FW_PAD, 1234, L"1234"}, {IDS_FW_PAD, 65535, L"65535"},
         {IDS_FW_MISSING, 5, L""},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatResString(c.id, c.value), c.expected) << c.id << " " << c.value;

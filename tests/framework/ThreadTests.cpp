@@ -86,11 +86,11 @@ TEST(CWinThreadTest, FailureRequestCanBeWithdrawn) {
 }
 
 TEST(CWinThreadTest, BodyRunsAtTheRequestedPriority) {
-    for (int priority : {THREAD_PRIORITY_LOWEST, THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL,
-                         THREAD_PRIORITY_ABOVE_NORMAL}) {
-        auto thread = AfxBeginThread([](LPVOID) -> UINT {
-            return static_cast<UINT>(::GetThreadPriority(::GetCurrentThread()));
-        }, nullptr, priority);
+    for (int priority :
+         {THREAD_PRIORITY_LOWEST, THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_ABOVE_NORMAL}) {
+        auto thread =
+            AfxBeginThread([](LPVOID) -> UINT { return static_cast<UINT>(::GetThreadPriority(::GetCurrentThread())); },
+                           nullptr, priority);
         ASSERT_TRUE(thread);
         ASSERT_EQ(thread->Wait(5000), static_cast<DWORD>(WAIT_OBJECT_0));
         DWORD code = 0;

@@ -22,11 +22,10 @@ int RunLmdrive(const std::wstring& dir, const std::wstring& arguments, DWORD tim
 }
 
 bool WriteUtf8(const std::wstring& path, const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
     CHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     return file && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
@@ -35,7 +34,7 @@ bool WriteUtf8(const std::wstring& path, const std::wstring& text) {
 
 std::wstring KeepMismatch(const std::wstring& name, const uiauto::Image& actual, const uiauto::Image& expected,
                           int channelTolerance) {
-    const std::wstring dir = ModuleDir() + L"golden-actual\\";
+    std::wstring dir = ModuleDir() + L"golden-actual\\";
     CreateDirectoryW(dir.c_str(), nullptr);
     uiauto::SavePng(actual, dir + name);
     if (actual.w != expected.w || actual.h != expected.h) return dir;
@@ -67,10 +66,10 @@ void ExpectLooksAsInPicture(const std::wstring& name, const std::wstring& golden
     std::cout << "\n";
     if (diff.sizeMismatch || diff.differing > kMaxDifferingPixels) {
         const std::wstring kept = KeepMismatch(name, actual, expected, kChannelTolerance);
-        ADD_FAILURE() << (diff.sizeMismatch ? "the size changed: " + std::to_string(actual.w) + "x" +
-                                                  std::to_string(actual.h) + " instead of " +
-                                                  std::to_string(expected.w) + "x" + std::to_string(expected.h)
-                                            : std::to_string(diff.differing) + " pixels differ")
+        ADD_FAILURE() << (diff.sizeMismatch
+                              ? "the size changed: " + std::to_string(actual.w) + "x" + std::to_string(actual.h) +
+                                    " instead of " + std::to_string(expected.w) + "x" + std::to_string(expected.h)
+                              : std::to_string(diff.differing) + " pixels differ")
                       << "; what the dialog looks like now is in " << std::string(kept.begin(), kept.end());
     }
 }

@@ -27,9 +27,9 @@ using golden::kMaxDifferingPixels;
 constexpr DWORD kRenderMs = 90000;
 
 const wchar_t* const kPictures[] = {
-    L"1001-tapecheck.png",  L"1002-tapefeed.png",   L"1003-tapefeed-cut.png", L"1004-printing.png",
+    L"1001-tapecheck.png",   L"1002-tapefeed.png",    L"1003-tapefeed-cut.png", L"1004-printing.png",
     L"1005-dakokucheck.png", L"1006-sumijicheck.png", L"1007-dakokuprint.png",  L"1008-printing2.png",
-    L"1009-reprint.png",    L"msgbox.png",
+    L"1009-reprint.png",     L"msgbox.png",
 };
 
 // The mouse pointer is left wherever an earlier program put it. A pointer

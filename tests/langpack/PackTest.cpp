@@ -110,7 +110,8 @@ std::vector<std::wstring> Conversions(const std::wstring& format) {
             continue;
         }
         size_t end = i + 1;
-        while (end < format.size() && std::wstring(L"-+ #0123456789.*hlLIwqjzt").find(format[end]) != std::wstring::npos)
+        while (end < format.size() &&
+               std::wstring(L"-+ #0123456789.*hlLIwqjzt").find(format[end]) != std::wstring::npos)
             ++end;
         out.push_back(format.substr(i, end + 1 - i));
         i = end;
@@ -162,7 +163,7 @@ TEST_F(EnglishPack, HoldsEveryResourceOfTheExecutableInUsEnglish) {
 }
 
 TEST_F(EnglishPack, EveryTemplateHasTheSameControlsWithTheSameIdsClassesAndStyles) {
-    const UINT templates[] = {IDD_TAPECHECK, IDD_TAPEFEED,    IDD_TAPEFEED_CUT, IDD_PRINTING, IDD_DAKOKUCHECK,
+    const UINT templates[] = {IDD_TAPECHECK,   IDD_TAPEFEED,    IDD_TAPEFEED_CUT, IDD_PRINTING, IDD_DAKOKUCHECK,
                               IDD_SUMIJICHECK, IDD_DAKOKUPRINT, IDD_PRINTING2,    IDD_REPRINT};
     for (UINT id : templates) {
         SCOPED_TRACE("template " + std::to_string(id));
@@ -204,17 +205,17 @@ TEST_F(EnglishPack, EveryStringHasTheConversionsOfItsJapaneseTwin) {
     const std::map<UINT, std::wstring> japanese = StringsOf(exe.Get());
     const std::map<UINT, std::wstring> english = StringsOf(pack.Get());
     ASSERT_FALSE(japanese.empty());
-    for (const auto& [id, text] : english) EXPECT_TRUE(japanese.count(id)) << "the pack has an extra string " << id;
+    for (const auto& [id, text] : english) EXPECT_TRUE(japanese.contains(id)) << "the pack has an extra string " << id;
     for (const auto& [id, text] : japanese) {
         SCOPED_TRACE("string " + std::to_string(id) + " \"" + Narrow(text) + "\"");
-        if (!english.count(id)) {
+        if (!english.contains(id)) {
             ADD_FAILURE() << "the pack lacks this string";
             continue;
         }
         EXPECT_EQ(Conversions(english.at(id)), Conversions(text)) << "English: " << Narrow(english.at(id));
     }
     // A program name is no word: the viewer is found under the same name.
-    ASSERT_TRUE(english.count(IDS_VIEWER_EXE) && japanese.count(IDS_VIEWER_EXE));
+    ASSERT_TRUE(english.contains(IDS_VIEWER_EXE) && japanese.contains(IDS_VIEWER_EXE));
     EXPECT_EQ(english.at(IDS_VIEWER_EXE), japanese.at(IDS_VIEWER_EXE));
 }
 
@@ -242,7 +243,8 @@ TEST_F(EnglishPack, IsFoundForEveryEnglishInterfaceLanguage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "user 0x" << c.user << " system 0x" << c.system);
         std::wstring path;
-        const HINSTANCE found = LoadLanguageResourceLibrary(exePath, LanguageLibraryCandidates(c.user, c.system), &path);
+        const HINSTANCE found =
+            LoadLanguageResourceLibrary(exePath, LanguageLibraryCandidates(c.user, c.system), &path);
         EXPECT_EQ(found != nullptr, c.english);
         if (found) {
             EXPECT_EQ(path.substr(path.find_last_of(L"\\/") + 1), L"LabelMonitorENU.dll");

@@ -35,19 +35,19 @@ std::wstring Env(const wchar_t* name) {
 
 size_t LayoutSize(int32_t code) {
     switch (code) {
-        case LMCMD_MSGBOX: return sizeof(LMREQ_MSGBOX);
-        case LMCMD_TAPECHECK: return sizeof(LMREQ_TAPECHECK);
-        case LMCMD_TAPEFEED: return sizeof(LMREQ_TAPEFEED);
-        case LMCMD_PRINTING: return sizeof(LMREQ_PRINTING);
-        case LMCMD_ENABLECANCEL:
-        case LMCMD_PRINTCOUNT: return sizeof(LMREQ_VALUE);
-        case LMCMD_DAKOKUCHECK:
-        case LMCMD_SUMIJICHECK:
-        case LMCMD_PRINTING2:
-        case LMCMD_VIEWER_OPEN: return sizeof(LMREQ_CAPTION);
-        case LMCMD_REPRINT: return sizeof(LMREQ_REPRINT);
-        case LMCMD_VIEWER_SEND: return sizeof(LMREQ_VIEWER_SEND);
-        default: return sizeof(LMREQUEST);
+    case LMCMD_MSGBOX: return sizeof(LMREQ_MSGBOX);
+    case LMCMD_TAPECHECK: return sizeof(LMREQ_TAPECHECK);
+    case LMCMD_TAPEFEED: return sizeof(LMREQ_TAPEFEED);
+    case LMCMD_PRINTING: return sizeof(LMREQ_PRINTING);
+    case LMCMD_ENABLECANCEL:
+    case LMCMD_PRINTCOUNT: return sizeof(LMREQ_VALUE);
+    case LMCMD_DAKOKUCHECK:
+    case LMCMD_SUMIJICHECK:
+    case LMCMD_PRINTING2:
+    case LMCMD_VIEWER_OPEN: return sizeof(LMREQ_CAPTION);
+    case LMCMD_REPRINT: return sizeof(LMREQ_REPRINT);
+    case LMCMD_VIEWER_SEND: return sizeof(LMREQ_VIEWER_SEND);
+    default: return sizeof(LMREQUEST);
     }
 }
 
@@ -120,8 +120,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     windowClass.hInstance = instance;
     windowClass.lpszClassName = L"LinkTestMonitor";
     RegisterClassW(&windowClass);
-    const HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                        instance, nullptr);
+    const HWND window =
+        CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
     if (window == nullptr || RtouSetWindowCallback(g_state.server, window, WM_LM_REQUEST) != 1) {
         if (g_state.server != 0) RtouCloseServer(g_state.server);
         return 2;

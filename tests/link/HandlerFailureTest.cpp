@@ -28,7 +28,7 @@ BOOL Computer(LPWSTR buffer, LPDWORD size) {
 }
 BOOL Session(LPWSTR* text, DWORD* bytes) {
     if (g_failing == Failing::Session) throw 42;  // not a standard exception either
-    *text = nullptr;  // no session user: the account name is asked for
+    *text = nullptr;                              // no session user: the account name is asked for
     *bytes = 0;
     return FALSE;
 }

@@ -62,11 +62,10 @@ std::string EnvUtf8(const wchar_t* name) {
     if (size == 0) return {};
     std::wstring value(size, L'\0');
     value.resize(GetEnvironmentVariableW(name, value.data(), size));
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), nullptr, 0,
-                                          nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), out.data(), bytes, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), out.data(), bytes, nullptr, nullptr);
     return out;
 }
 
@@ -94,14 +93,26 @@ std::string Pointer(uint64_t value) {
 }
 
 int CodeOf(const std::string& name) {
-    static const std::map<std::string, int> kNames{
-        {"msgbox", LMCMD_MSGBOX}, {"tapecheck", LMCMD_TAPECHECK}, {"tapefeed", LMCMD_TAPEFEED},
-        {"getuser", LMCMD_GETUSER}, {"printing", LMCMD_PRINTING}, {"enablecancel", LMCMD_ENABLECANCEL},
-        {"getcancel", LMCMD_GETCANCEL}, {"nop", LMCMD_NOP}, {"dakokucheck", LMCMD_DAKOKUCHECK},
-        {"sumijicheck", LMCMD_SUMIJICHECK}, {"dakokuprint", LMCMD_DAKOKUPRINT}, {"printing2", LMCMD_PRINTING2},
-        {"printcount", LMCMD_PRINTCOUNT}, {"reprint", LMCMD_REPRINT}, {"viewer-open", LMCMD_VIEWER_OPEN},
-        {"viewer-send", LMCMD_VIEWER_SEND}, {"viewer-status", LMCMD_VIEWER_STATUS},
-        {"viewer-notify", LMCMD_VIEWER_NOTIFY}, {"viewer-closed", LMCMD_VIEWER_CLOSED}, {"exit", LMCMD_EXIT}};
+    static const std::map<std::string, int> kNames{{"msgbox", LMCMD_MSGBOX},
+                                                   {"tapecheck", LMCMD_TAPECHECK},
+                                                   {"tapefeed", LMCMD_TAPEFEED},
+                                                   {"getuser", LMCMD_GETUSER},
+                                                   {"printing", LMCMD_PRINTING},
+                                                   {"enablecancel", LMCMD_ENABLECANCEL},
+                                                   {"getcancel", LMCMD_GETCANCEL},
+                                                   {"nop", LMCMD_NOP},
+                                                   {"dakokucheck", LMCMD_DAKOKUCHECK},
+                                                   {"sumijicheck", LMCMD_SUMIJICHECK},
+                                                   {"dakokuprint", LMCMD_DAKOKUPRINT},
+                                                   {"printing2", LMCMD_PRINTING2},
+                                                   {"printcount", LMCMD_PRINTCOUNT},
+                                                   {"reprint", LMCMD_REPRINT},
+                                                   {"viewer-open", LMCMD_VIEWER_OPEN},
+                                                   {"viewer-send", LMCMD_VIEWER_SEND},
+                                                   {"viewer-status", LMCMD_VIEWER_STATUS},
+                                                   {"viewer-notify", LMCMD_VIEWER_NOTIFY},
+                                                   {"viewer-closed", LMCMD_VIEWER_CLOSED},
+                                                   {"exit", LMCMD_EXIT}};
     const auto it = kNames.find(name);
     if (it != kNames.end()) return it->second;
     long long value = 0;
@@ -155,8 +166,8 @@ public:
         wide.resize(MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(),
                                         static_cast<int>(wide.size())));
         std::lock_guard lock(logMutex_);
-        const CHandle file(CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const CHandle file(CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return;
         std::string text = line;
         if (initThread_ != 0 && GetCurrentThreadId() != initThread_ && !inDeliveryThread_) text += " offthread";
@@ -240,7 +251,7 @@ public:
 private:
     bool IsOutstanding(uint64_t message) {
         std::lock_guard lock(mutex_);
-        return outstanding_.count(message) != 0;
+        return outstanding_.contains(message);
     }
 
     void LogIcons(HWND window) {

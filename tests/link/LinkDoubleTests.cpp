@@ -86,7 +86,8 @@ TEST_F(LinkDoubleTest, LogsTheWindowIconsAgainstIcon101OfTheProgram) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        const HWND window =
+            CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(c.big));
         SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(c.small));

@@ -39,7 +39,8 @@ Frame ReadFrame(PipeServer& pipe, DWORD timeoutMs = 5000) {
     std::vector<uint8_t> message;
     if (pipe.ReadMessage(message, timeoutMs) != PipeServer::Read::Message) return frame;
     frame.ok = lmlink::ReadHeader(message.data(), message.size(), frame.header);
-    frame.payload.assign(message.begin() + std::min(message.size(), lmlink::kHeaderSize), message.end());
+    frame.payload.assign(message.begin() + static_cast<std::ptrdiff_t>(std::min(message.size(), lmlink::kHeaderSize)),
+                         message.end());
     return frame;
 }
 
@@ -84,8 +85,8 @@ TEST_F(LinkTest, RequestArrivesAsPostedMessageWithItsExactBytes) {
         size_t size;
         bool guarded;
     };
-    const Case cases[] = {{4, false},   {8, false},   {516, false}, {1544, false}, {2048, false}, {8192, false},
-                          {4, true},    {12, true},   {532, true},  {1544, true},  {4096, true},  {8192, true}};
+    const Case cases[] = {{4, false}, {8, false}, {516, false}, {1544, false}, {2048, false}, {8192, false},
+                          {4, true},  {12, true}, {532, true},  {1544, true},  {4096, true},  {8192, true}};
     Register();
     SYSTEM_INFO system{};
     GetSystemInfo(&system);
@@ -308,8 +309,8 @@ TEST_F(LinkTest, UnknownRequestHandlesTouchNothing) {
     ASSERT_TRUE(WaitFor(1));
     const LMCALLBACKDATA* live = window_.received[0].data;
     const std::vector<uint8_t> answer(LM_RESPONSE_SIZE, 1);
-    const uint64_t unknown[] = {0, 1, server_, reinterpret_cast<uintptr_t>(live), live->hMessage + 1,
-                                live->hMessage - 1, ~0ull};
+    const uint64_t unknown[] = {
+        0, 1, server_, reinterpret_cast<uintptr_t>(live), live->hMessage + 1, live->hMessage - 1, ~0ull};
     for (uint64_t h : unknown) {
         SCOPED_TRACE(h);
         EXPECT_EQ(RtouResponseMessage(server_, h, answer.data(), LM_RESPONSE_SIZE), 0);
@@ -352,28 +353,27 @@ TEST(LinkHandles, UnknownConnectionHandlesFailHarmlessly) {
 
 TEST(LinkNames, UnsafeServerNamesOpenNothing) {
     EXPECT_EQ(RtouInitServerW(nullptr), 0u);
-    const std::wstring unsafe[] = {L"",           std::wstring(201, L'a'), L"a\\b",   L"\\",
-                                   L"tab\there",  L"nl\n",                 L"\x01",   std::wstring(L"nul") + L'\x1f',
-                                   L"del\x7f"};
+    const std::wstring unsafe[] = {L"",     std::wstring(201, L'a'),        L"a\\b",   L"\\", L"tab\there", L"nl\n",
+                                   L"\x01", std::wstring(L"nul") + L'\x1f', L"del\x7f"};
     for (const std::wstring& name : unsafe) {
         SCOPED_TRACE(testing::Message() << "length " << name.size());
         // Where the system allows such a pipe, it exists: the refusal is the link's own.
         const std::wstring pipeName = lmlink::PipeNameFor(name);
-        const CHandle pipe(CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, 4096,
-                                                 4096, 0, nullptr));
+        const CHandle pipe(
+            CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, 4096, 4096, 0, nullptr));
         EXPECT_EQ(RtouInitServerW(name.c_str()), 0u);
     }
 }
 
 TEST(LinkNames, BlanksQuotesAndLongNamesConnect) {
-    const std::wstring safe[] = {L"a b", L"\"quoted\"", L"it's \"x\" y", L"  ", L"ラベル 印刷", L"/slash:colon",
-                                 std::wstring(200, L'n')};
+    const std::wstring safe[] = {L"a b",         L"\"quoted\"",   L"it's \"x\" y",        L"  ",
+                                 L"ラベル 印刷", L"/slash:colon", std::wstring(200, L'n')};
     for (const std::wstring& base : safe) {
         // Kept unique per run without changing the kind of name.
         const std::wstring name = base.size() == 200 ? base : base + std::to_wstring(GetCurrentProcessId());
         SCOPED_TRACE(testing::Message() << "length " << name.size());
         const CHandle pipe(CreateNamedPipeW(lmlink::PipeNameFor(name).c_str(), PIPE_ACCESS_DUPLEX,
-                                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1, 4096, 4096, 0, nullptr));
+                                            PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1, 4096, 4096, 0, nullptr));
         ASSERT_TRUE(pipe);
         const uint64_t server = RtouInitServerW(name.c_str());
         EXPECT_NE(server, 0u);
@@ -392,11 +392,10 @@ TEST(LinkNames, NoServerGivesNoConnectionAtOnce) {
 TEST(LinkBusy, BusyPipeIsWaitedForBriefly) {
     const std::wstring name = UniqueServerName(L"busy");
     const std::wstring pipeName = lmlink::PipeNameFor(name);
-    const CHandle pipe(CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, 4096, 4096,
-                                             0, nullptr));
+    const CHandle pipe(
+        CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, 4096, 4096, 0, nullptr));
     ASSERT_TRUE(pipe);
-    CHandle first(CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                                   nullptr));
+    CHandle first(CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(first);
     // The one instance stays taken: the link gives up after its short wait.
     const ULONGLONG start = GetTickCount64();

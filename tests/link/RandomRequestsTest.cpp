@@ -16,8 +16,8 @@ TEST(RandomRequests, EveryRequestAnsweredOnceAndStillServing) {
     std::mt19937 rng(20261216);
     // Codes that open no dialog and start nothing, mixed with codes that are
     // not ours (including extremes); payloads are random bytes of random length.
-    const int32_t direct[] = {LMCMD_NOP, LMCMD_GETUSER, LMCMD_ENABLECANCEL, LMCMD_GETCANCEL, LMCMD_PRINTCOUNT,
-                              LMCMD_VIEWER_STATUS, LMCMD_VIEWER_CLOSED};
+    const int32_t direct[] = {LMCMD_NOP,        LMCMD_GETUSER,       LMCMD_ENABLECANCEL, LMCMD_GETCANCEL,
+                              LMCMD_PRINTCOUNT, LMCMD_VIEWER_STATUS, LMCMD_VIEWER_CLOSED};
     std::vector<uint32_t> ids;
     std::vector<bool> known;
     for (int i = 0; i < 3000; ++i) {
@@ -27,8 +27,8 @@ TEST(RandomRequests, EveryRequestAnsweredOnceAndStillServing) {
         case 1: code = static_cast<int32_t>(rng()); break;
         default: code = static_cast<int32_t>(22 + rng() % 233); break;  // 22..254
         }
-        if (code == LMCMD_EXIT || (code >= 1 && code <= 21 && std::find(std::begin(direct), std::end(direct), code) ==
-                                                                  std::end(direct)))
+        if (code == LMCMD_EXIT ||
+            (code >= 1 && code <= 21 && std::find(std::begin(direct), std::end(direct), code) == std::end(direct)))
             code = 0;
         std::vector<uint8_t> request(4 + rng() % 2000);
         for (auto& b : request) b = static_cast<uint8_t>(rng());

@@ -53,7 +53,7 @@ TEST_F(RequestsTest, DirectCodesWithNoDialogOpen) {
         size_t length;
         int32_t value;
     } cases[] = {
-        {LMCMD_NOP, 4, 0},       {LMCMD_GETCANCEL, 4, 0},     {LMCMD_ENABLECANCEL, 8, 1},
+        {LMCMD_NOP, 4, 0},        {LMCMD_GETCANCEL, 4, 0},     {LMCMD_ENABLECANCEL, 8, 1},
         {LMCMD_PRINTCOUNT, 8, 7}, {LMCMD_ENABLECANCEL, 8, -1}, {LMCMD_PRINTCOUNT, 8, -1},
     };
     for (const Case& c : cases) {
@@ -78,7 +78,7 @@ TEST_F(RequestsTest, GetUserPutsNamesAtFourAnd516) {
     EXPECT_STREQ(r.user.szComputerName, computer);
     EXPECT_GT(::lstrlenW(r.user.szUserName), 0);
     // Not at the offsets of the check dialogs' answer (12 and 524).
-    EXPECT_NE(std::memcmp(a.bytes.data() + 12, computer, size * 2), 0);
+    EXPECT_NE(std::memcmp(a.bytes.data() + 12, computer, size * sizeof(wchar_t)), 0);
     for (size_t i = 1028; i < 1036; ++i) EXPECT_EQ(a.bytes[i], 0) << i;
 }
 

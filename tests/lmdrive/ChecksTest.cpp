@@ -14,19 +14,20 @@ namespace {
 
 std::vector<std::string> OkFlags(const std::vector<std::string>& lines) {
     std::vector<std::string> flags;
+    flags.reserve(lines.size());
     for (const std::string& line : lines) flags.push_back(JsonField(line, "ok"));
     return flags;
 }
 
 TEST(Checks, ExpectComparesTheFieldsOfTheLastAnswer) {
     const DriveResult run = Drive({
-        L"expect nHandled=1",                // nothing answered yet
+        L"expect nHandled=1",  // nothing answered yet
         L"nop",
-        L"expect nHandled=1",                // holds
-        L"expect nhandled=0",                // names match in any case; the value does not
+        L"expect nHandled=1",  // holds
+        L"expect nhandled=0",  // names match in any case; the value does not
         L"getcancel",
-        L"expect nHandled=1 cancel=0x0",     // holds; numbers as in requests
-        L"expect result=0",                  // a field the answer does not carry
+        L"expect nHandled=1 cancel=0x0",  // holds; numbers as in requests
+        L"expect result=0",               // a field the answer does not carry
         L"exit",
     });
 

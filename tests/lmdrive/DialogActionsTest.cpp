@@ -24,7 +24,11 @@ TEST(DialogActions, AnswerACheckDialogEveryWayAUserCan) {
     };
     const Way ways[] = {
         // Ticking twice must leave the box ticked: a second tick is no click.
-        {"box ticked twice, then OK", L"tapecheck set=263 loaded=264", {L"tick %C 2003", L"tick %C 2003", L"click %C 1"}, 1, 1},
+        {"box ticked twice, then OK",
+         L"tapecheck set=263 loaded=264",
+         {L"tick %C 2003", L"tick %C 2003", L"click %C 1"},
+         1,
+         1},
         {"Cancel pressed", L"tapecheck set=6 setmm=1", {L"click %C 2"}, 2, 0},
         {"Enter", L"dakokucheck", {L"key %C enter"}, 1, 0},
         {"Esc", L"sumijicheck", {L"key %C esc"}, 2, 0},
@@ -36,7 +40,8 @@ TEST(DialogActions, AnswerACheckDialogEveryWayAUserCan) {
         lines.push_back(std::wstring(L"send ") + way.request + L" title=" + caption);
         for (std::wstring action : way.actions) lines.push_back(action.replace(action.find(L"%C"), 2, caption));
         lines.push_back(L"await");
-        lines.push_back(L"expect nResult=" + std::to_wstring(way.result) + L" bNoDisplay=" + std::to_wstring(way.noDisplay));
+        lines.push_back(L"expect nResult=" + std::to_wstring(way.result) + L" bNoDisplay=" +
+                        std::to_wstring(way.noDisplay));
     }
     lines.push_back(L"exit");
     const DriveResult run = Drive(lines);
@@ -128,9 +133,12 @@ TEST(DialogActions, AFailedActionEndsTheRunWithItsOwnStatus) {
     const Case cases[] = {
         // The printing dialog's Cancel stays disabled until the printer side enables it.
         {"a disabled button", {L"printing title=%C count=1", L"click %C 2"}, "of '%C' is disabled"},
-        {"a control the dialog does not have", {L"printing title=%C count=1", L"text %C 2003"}, "'%C' has no control 2003"},
+        {"a control the dialog does not have",
+         {L"printing title=%C count=1", L"text %C 2003"},
+         "'%C' has no control 2003"},
         {"a window that never comes", {L"wait-window %C timeout=300"}, "no window '%C' came within 300 ms"},
-        {"a picture that cannot be written", {L"printing title=%C count=1", L"png %C Z:\\no\\such\\folder\\x.png"},
+        {"a picture that cannot be written",
+         {L"printing title=%C count=1", L"png %C Z:\\no\\such\\folder\\x.png"},
          "could not be written"},
     };
     for (const Case& c : cases) {
@@ -138,7 +146,8 @@ TEST(DialogActions, AFailedActionEndsTheRunWithItsOwnStatus) {
         const std::wstring caption = UniqueCaption(L"印刷");
         std::vector<std::wstring> lines;
         for (std::wstring line : c.lines) {
-            for (size_t at; (at = line.find(L"%C")) != std::wstring::npos;) line.replace(at, 2, L"\"" + caption + L"\"");
+            for (size_t at; (at = line.find(L"%C")) != std::wstring::npos;)
+                line.replace(at, 2, L"\"" + caption + L"\"");
             lines.push_back(line);
         }
         lines.push_back(L"nop");  // never sent: the run ended before it

@@ -11,8 +11,8 @@
 namespace drivertest {
 
 struct DriveResult {
-    ProcessResult process;           // exit status, stdout (summaries), stderr (messages)
-    std::vector<std::string> json;   // the JSON lines, in order
+    ProcessResult process;          // exit status, stdout (summaries), stderr (messages)
+    std::vector<std::string> json;  // the JSON lines, in order
     // The JSON lines whose "event" is `kind`, or the requests whose "name" is.
     std::vector<std::string> Of(const std::string& kind) const;
     bool ErrorsMention(const std::string& text) const { return process.err.find(text) != std::string::npos; }

@@ -129,8 +129,9 @@ TEST(Lmdrive, GlobalGuardAppliesUnlessALineSaysOtherwise) {
 
 TEST(Lmdrive, ScriptFileIsUtf8WithCommentsAndBlankLines) {
     TempFile script(L"script");
-    script.Write("\xEF\xBB\xBF# a comment\r\n\r\n   \r\n  nop\r\ndakokucheck title=\"\xE6\x89\x93\xE5\x88\xBB \xE7\xA2\xBA\"\n"
-                 "  # indented comment\nexit");
+    script.Write(
+        "\xEF\xBB\xBF# a comment\r\n\r\n   \r\n  nop\r\ndakokucheck title=\"\xE6\x89\x93\xE5\x88\xBB \xE7\xA2\xBA\"\n"
+        "  # indented comment\nexit");
     const ProcessResult run = Drive({L"--dry-run", L"--script", script.path(), L"getuser"});
     ASSERT_EQ(run.exitCode, 0u) << run.err;
     const auto lines = Lines(run.out);
@@ -173,7 +174,8 @@ TEST(Lmdrive, RefusesWhatItCannotEncodeAndSendsNothing) {
         L"await",
     };
     for (const std::wstring& line : lines) {
-        SCOPED_TRACE(testing::Message() << "line of " << line.size() << " units: " << std::string(line.begin(), line.begin() + std::min<size_t>(line.size(), 40)));
+        SCOPED_TRACE(testing::Message() << "line of " << line.size() << " units: "
+                                        << std::string(line.begin(), line.begin() + std::min<size_t>(line.size(), 40)));
         TempFile started(L"started");
         const ScopedEnv marker(L"LM_FAKEMON_STARTED", started.path());
         const ProcessResult run = Drive({L"--monitor", FakeMonitor(), L"nop", line});
@@ -204,7 +206,8 @@ TEST(Lmdrive, RoundTripThroughTheLinkReturnsWhatTheMonitorAnswered) {
     for (const bool guard : {false, true}) {
         SCOPED_TRACE(guard ? "guarded" : "plain");
         // A server name with blanks and quotes reaches the monitor whole.
-        const std::wstring server = L"lmdrive test \"q\" " + std::to_wstring(GetCurrentProcessId()) + (guard ? L"g" : L"p");
+        const std::wstring server =
+            L"lmdrive test \"q\" " + std::to_wstring(GetCurrentProcessId()) + (guard ? L"g" : L"p");
         std::vector<std::wstring> args{L"--monitor", FakeMonitor(), L"--server", server};
         if (guard) args.push_back(L"--guard");
         const ProcessResult run = Drive(Concat(args, lines));
@@ -223,7 +226,7 @@ TEST(Lmdrive, RoundTripThroughTheLinkReturnsWhatTheMonitorAnswered) {
             std::string echo = JsonField(encoded[i], "hex");
             if (JsonField(encoded[i], "name") == "null") echo.resize(8);
             std::string expected = "01000000" + echo;
-            expected.resize(2 * 1036, '0');
+            expected.resize(size_t{2} * 1036, '0');
             EXPECT_EQ(JsonField(json[i], "raw"), expected);
         }
         EXPECT_EQ(JsonField(json.back(), "event"), "monitor-exit");
@@ -280,8 +283,7 @@ TEST(Lmdrive, EachFailureHasItsOwnStatus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << std::string(c.mode, c.mode + wcslen(c.mode)));
         const ScopedEnv mode(L"LM_FAKEMON_MODE", c.mode);
-        const ProcessResult run =
-            Drive(Concat({L"--monitor", FakeMonitor(), L"--timeout", c.timeout}, c.lines), 40000);
+        const ProcessResult run = Drive(Concat({L"--monitor", FakeMonitor(), L"--timeout", c.timeout}, c.lines), 40000);
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, c.status) << run.err;
         const auto json = Lines(run.out);
@@ -348,8 +350,8 @@ TEST(Lmdrive, AClientOtherThanTheMonitorIsRefused) {
     std::thread intruder([&] {
         const ULONGLONG deadline = GetTickCount64() + 10000;
         while (!connected && GetTickCount64() < deadline) {
-            CHandle client(CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                                       nullptr));
+            CHandle client(
+                CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
             if (client) {
                 connected = true;
                 Sleep(2000);  // held while lmdrive checks who it is

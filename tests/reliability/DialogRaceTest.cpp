@@ -32,9 +32,10 @@ void ExpectAllServed(Spooler& spooler, const std::vector<uint32_t>& ids) {
     for (uint32_t id : ids) {
         const SpoolerAnswer a = spooler.Await(id, kAnswerMs);
         if (!a.received || a.Handled() != 1 || a.responses != 1 || a.releases != 1) {
-            if (++wrong <= 5) ADD_FAILURE() << "request " << id << ": answered " << a.received << ", handled "
-                                            << (a.received ? a.Handled() : -1) << ", " << a.responses
-                                            << " answers, " << a.releases << " releases";
+            if (++wrong <= 5)
+                ADD_FAILURE() << "request " << id << ": answered " << a.received << ", handled "
+                              << (a.received ? a.Handled() : -1) << ", " << a.responses << " answers, " << a.releases
+                              << " releases";
         }
     }
     EXPECT_EQ(wrong, 0);

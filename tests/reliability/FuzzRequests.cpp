@@ -23,7 +23,7 @@ std::wstring FuzzGenerator::Text(const std::wstring& prefix, size_t units) {
         case 0: text += static_cast<wchar_t>(0x3041 + Below(0x56)); break;  // hiragana
         case 1: text += kKanji[Below(std::size(kKanji) - 1)]; break;
         case 2: text += static_cast<wchar_t>(0xFF66 + Below(0x38)); break;  // half-width katakana
-        default: text += static_cast<wchar_t>(0x21 + Below(0x5E)); break;  // printable ASCII
+        default: text += static_cast<wchar_t>(0x21 + Below(0x5E)); break;   // printable ASCII
         }
     }
     return text;
@@ -49,10 +49,19 @@ FuzzItem FuzzGenerator::Direct() {
     FuzzItem item;
     item.expect.handled = 1;
     switch (Below(20)) {
-    case 0: item.bytes = Bytes(LMREQUEST{LMCMD_GETUSER}); item.expect.handled = -1; break;
-    case 1: case 2: item.bytes = Bytes(LMREQ_VALUE{LMCMD_PRINTCOUNT, Number()}); break;
-    case 3: case 4: item.bytes = Bytes(LMREQ_VALUE{LMCMD_ENABLECANCEL, Number()}); break;
-    case 5: case 6: item.bytes = Bytes(LMREQUEST{LMCMD_GETCANCEL}); item.expect.zeroPayload = true; break;
+    case 0:
+        item.bytes = Bytes(LMREQUEST{LMCMD_GETUSER});
+        item.expect.handled = -1;
+        break;
+    case 1:
+    case 2: item.bytes = Bytes(LMREQ_VALUE{LMCMD_PRINTCOUNT, Number()}); break;
+    case 3:
+    case 4: item.bytes = Bytes(LMREQ_VALUE{LMCMD_ENABLECANCEL, Number()}); break;
+    case 5:
+    case 6:
+        item.bytes = Bytes(LMREQUEST{LMCMD_GETCANCEL});
+        item.expect.zeroPayload = true;
+        break;
     case 7: item.bytes = Bytes(LMREQUEST{LMCMD_VIEWER_STATUS}); break;
     case 8: item.bytes = Bytes(LMREQUEST{LMCMD_VIEWER_CLOSED}); break;
     case 9: {
@@ -64,7 +73,10 @@ FuzzItem FuzzGenerator::Direct() {
         item.expect.handled = m_viewerSends++ < kViewerQueueLimit ? 1 : 0;
         break;
     }
-    default: item.bytes = Bytes(LMREQUEST{LMCMD_NOP}); item.expect.zeroPayload = true; break;
+    default:
+        item.bytes = Bytes(LMREQUEST{LMCMD_NOP});
+        item.expect.zeroPayload = true;
+        break;
     }
     // Trailing bytes behind the layout are never read; a guarded request of
     // exactly its layout proves nothing behind it is touched.
@@ -146,7 +158,7 @@ FuzzItem FuzzGenerator::Malformed(uint32_t id) {
         break;
     }
     case 2: header.length += Below(2) == 0 ? 1 : 0xFFFFFFFFu; break;  // one more or one less than sent
-    case 3: {  // shorter than a header
+    case 3: {                                                         // shorter than a header
         frame.resize(1 + Below(static_cast<uint32_t>(lmlink::kHeaderSize - 1)));
         item.bytes = frame;
         return item;

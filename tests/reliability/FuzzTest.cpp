@@ -24,10 +24,10 @@
 namespace {
 
 constexpr int kRequests = 100000;
-constexpr int kEpisodeEvery = 2500;     // bulk requests between two dialog episodes
-constexpr size_t kWindow = 64;          // requests in flight
-constexpr DWORD kProgressMs = 20000;    // longest wait for the next answer
-constexpr DWORD kDialogMs = 10000;      // for a dialog to come up
+constexpr int kEpisodeEvery = 2500;   // bulk requests between two dialog episodes
+constexpr size_t kWindow = 64;        // requests in flight
+constexpr DWORD kProgressMs = 20000;  // longest wait for the next answer
+constexpr DWORD kDialogMs = 10000;    // for a dialog to come up
 // Private bytes settle only after every kind of dialog has come up a few
 // times (Wine's own caches and heaps for windows, fonts and threads grow up
 // to then), so "no growth" is judged over the last 40 % of the run: a leak
@@ -38,7 +38,8 @@ constexpr size_t kMaxGrowth = 2u << 20;
 constexpr DWORD kMaxHandleGrowth = 4;
 
 uint32_t Seed() {
-    const char* text = std::getenv("LM_FUZZ_SEED");
+    const char* text =
+        std::getenv("LM_FUZZ_SEED");  // NOLINT(concurrency-mt-unsafe): read before the test starts a thread
     return text ? static_cast<uint32_t>(std::strtoul(text, nullptr, 0)) : 20240611u;
 }
 

@@ -12,7 +12,7 @@ lmbench::ProcessStats SettledStats(DWORD pid, DWORD idleThreads) {
 
 std::string Describe(const lmbench::ProcessStats& stats) {
     char text[96];
-    std::snprintf(text, sizeof text, "%.2f MB, %lu handles, %lu threads", stats.privateBytes / 1048576.0,
-                  stats.handles, stats.threads);
+    std::snprintf(text, sizeof text, "%.2f MB, %lu handles, %lu threads",
+                  static_cast<double>(stats.privateBytes) / 1048576.0, stats.handles, stats.threads);
     return text;
 }

@@ -22,8 +22,8 @@ bool TalliedLink::Start() {
 }
 
 uint32_t TalliedLink::Send(const void* request, size_t length, bool guarded, Expect expect) {
-    const std::vector<uint8_t> frame = lmlink::BuildFrame(lmlink::kFrameRequest, guarded ? lmlink::kFlagGuarded : 0,
-                                                          m_nextId, request, length);
+    const std::vector<uint8_t> frame =
+        lmlink::BuildFrame(lmlink::kFrameRequest, guarded ? lmlink::kFlagGuarded : 0, m_nextId, request, length);
     return SendRaw(frame, expect);
 }
 

@@ -21,9 +21,9 @@
 #include "bench/host/LinkHost.h"
 
 struct Expect {
-    bool answered = true;     // false: the link must drop it (no answer, no release)
-    int handled = -1;         // nHandled the answer must carry; -1 any
-    bool zeroPayload = false; // the 1032 payload bytes must all be 0
+    bool answered = true;      // false: the link must drop it (no answer, no release)
+    int handled = -1;          // nHandled the answer must carry; -1 any
+    bool zeroPayload = false;  // the 1032 payload bytes must all be 0
 };
 
 class TalliedLink {
@@ -80,7 +80,7 @@ private:
     lmbench::LinkHost m_host;
     std::vector<Entry> m_entries;  // index = id
     uint32_t m_nextId = 1;
-    size_t m_waiting = 0;          // sent, expected answered, not yet done
+    size_t m_waiting = 0;  // sent, expected answered, not yet done
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::atomic<bool> m_stop{false};

@@ -55,9 +55,7 @@ protected:
         viewerPid = static_cast<DWORD>(m_log->ReadKind(L"start")[0].Number(L"pid"));
         ASSERT_NE(viewerPid, 0u);
     }
-    uint32_t SendValues(uint32_t v1, int32_t v2) {
-        return spooler.Send(LMREQ_VIEWER_SEND{LMCMD_VIEWER_SEND, v1, v2});
-    }
+    uint32_t SendValues(uint32_t v1, int32_t v2) { return spooler.Send(LMREQ_VIEWER_SEND{LMCMD_VIEWER_SEND, v1, v2}); }
     const StandInLog& log() const { return *m_log; }
 
     StandInEnvironment env;

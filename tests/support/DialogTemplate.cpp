@@ -59,9 +59,9 @@ private:
 bool ReadItem(Reader& r, DialogItemTemplate& item) {
     r.AlignTo4();
     uint16_t extra = 0;
-    if (!r.Read(item.helpId) || !r.Read(item.exStyle) || !r.Read(item.style) || !r.Read(item.x) ||
-        !r.Read(item.y) || !r.Read(item.cx) || !r.Read(item.cy) || !r.Read(item.id) ||
-        !r.ReadName(item.windowClass) || !r.ReadName(item.text) || !r.Read(extra))
+    if (!r.Read(item.helpId) || !r.Read(item.exStyle) || !r.Read(item.style) || !r.Read(item.x) || !r.Read(item.y) ||
+        !r.Read(item.cx) || !r.Read(item.cy) || !r.Read(item.id) || !r.ReadName(item.windowClass) ||
+        !r.ReadName(item.text) || !r.Read(extra))
         return false;
     return r.ReadBytes(extra, item.creationData);
 }
@@ -88,8 +88,8 @@ bool ParseDialogTemplate(const void* data, size_t size, DialogTemplate& out) {
     uint16_t version = 0, signature = 0, count = 0;
     if (!r.Read(version) || !r.Read(signature) || version != 1 || signature != 0xFFFF) return false;
     if (!r.Read(out.helpId) || !r.Read(out.exStyle) || !r.Read(out.style) || !r.Read(count) || !r.Read(out.x) ||
-        !r.Read(out.y) || !r.Read(out.cx) || !r.Read(out.cy) || !r.ReadName(out.menu) ||
-        !r.ReadName(out.windowClass) || !r.ReadName(out.title))
+        !r.Read(out.y) || !r.Read(out.cx) || !r.Read(out.cy) || !r.ReadName(out.menu) || !r.ReadName(out.windowClass) ||
+        !r.ReadName(out.title))
         return false;
     // The font block is there exactly when DS_SETFONT is set (DS_SHELLFONT
     // includes it); DS_FIXEDSYS alone brings none.

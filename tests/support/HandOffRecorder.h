@@ -22,8 +22,9 @@ constexpr DWORD kHoldMs = 15000;  // a held hand-off goes on by itself after thi
 
 class Recorder {
 public:
-    Recorder() : m_release(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-                 m_held(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    Recorder()
+        : m_release(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          m_held(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
         s_self = this;
         SetForegroundCalls(&kCalls);
     }

@@ -9,8 +9,8 @@ struct FindData {
 };
 }  // namespace
 
-HungProgram::HungProgram() : m_name(L"lm-hung-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                                    std::to_wstring(::GetTickCount64())) {
+HungProgram::HungProgram()
+    : m_name(L"lm-hung-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetTickCount64())) {
     m_ready.Reset(::CreateEventW(nullptr, TRUE, FALSE, (m_name + L".ready").c_str()));
     m_stall.Reset(::CreateEventW(nullptr, TRUE, FALSE, (m_name + L".stall").c_str()));
     m_release.Reset(::CreateEventW(nullptr, TRUE, FALSE, (m_name + L".release").c_str()));

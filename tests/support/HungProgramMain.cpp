@@ -15,7 +15,9 @@ LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
     return ::DefWindowProcW(hWnd, message, wParam, lParam);
 }
 
-HANDLE OpenNamed(const std::wstring& name) { return ::OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, name.c_str()); }
+HANDLE OpenNamed(const std::wstring& name) {
+    return ::OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, name.c_str());
+}
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {

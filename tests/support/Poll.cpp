@@ -50,4 +50,6 @@ bool WaitPumping(HANDLE handle, DWORD ms) {
     }
 }
 
-void PumpFor(DWORD ms) { PollPumping([] { return false; }, ms); }
+void PumpFor(DWORD ms) {
+    PollPumping([] { return false; }, ms);
+}

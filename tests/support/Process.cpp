@@ -41,8 +41,8 @@ ChildProcess StartEmpty(const std::wstring& exePath) {
 
     wchar_t dir[MAX_PATH] = {};
     ::GetCurrentDirectoryW(MAX_PATH, dir);
-    std::wstring image = exePath, ntImage = L"\\??\\" + exePath, curDir = dir, empty;
-    UNICODE_STRING uImage = Ustr(image), uNtImage = Ustr(ntImage), uDir = Ustr(curDir), uCmd = Ustr(empty);
+    std::wstring ntImage = L"\\??\\" + exePath, curDir = dir, empty;
+    UNICODE_STRING uImage = Ustr(exePath), uNtImage = Ustr(ntImage), uDir = Ustr(curDir), uCmd = Ustr(empty);
     PRTL_USER_PROCESS_PARAMETERS params = nullptr;
     // A null environment makes the child inherit ours.
     if (createParams(&params, &uImage, nullptr, &uDir, &uCmd, nullptr, nullptr, nullptr, nullptr, nullptr) < 0)

@@ -23,10 +23,10 @@
 #include "link/Records.h"
 
 struct SpoolerAnswer {
-    bool received = false;        // an answer arrived in time
-    int responses = 0;            // answers received for the request
-    int releases = 0;             // releases received for the request
-    std::vector<uint8_t> bytes;   // the (first) answer's bytes
+    bool received = false;       // an answer arrived in time
+    int responses = 0;           // answers received for the request
+    int releases = 0;            // releases received for the request
+    std::vector<uint8_t> bytes;  // the (first) answer's bytes
     // The answer as a record. When no full answer arrived it is a record that
     // matches no expectation (every byte 0xEE), never a read past the bytes.
     const LMRESPONSE& Response() const {

@@ -21,8 +21,8 @@ bool EndsWith(const std::wstring& s, const std::wstring& tail) {
 // monitor has handled it (held commands are delivered inside that).
 bool AnnounceTo(HWND monitor, HWND window) {
     DWORD_PTR result = 0;
-    return ::SendMessageTimeoutW(monitor, kAttach, reinterpret_cast<WPARAM>(window), 0, SMTO_NORMAL, 30000,
-                                 &result) != 0;
+    return ::SendMessageTimeoutW(monitor, kAttach, reinterpret_cast<WPARAM>(window), 0, SMTO_NORMAL, 30000, &result) !=
+           0;
 }
 }  // namespace
 

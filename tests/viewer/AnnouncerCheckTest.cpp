@@ -14,8 +14,10 @@
 
 namespace {
 std::wstring Cased(std::wstring text, bool upper) {
-    if (upper) ::CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-    else ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+    if (upper)
+        ::CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+    else
+        ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
     return text;
 }
 }  // namespace

@@ -82,8 +82,7 @@ TEST_F(ViewerTest, TheQueueHoldsAtMostTheBound) {
 
     const auto start = std::chrono::steady_clock::now();
     DWORD_PTR result = 0;
-    ASSERT_NE(::SendMessageTimeoutW(monitor, kAttach, reinterpret_cast<WPARAM>(viewer), 0, SMTO_NORMAL, 60000,
-                                    &result),
+    ASSERT_NE(::SendMessageTimeoutW(monitor, kAttach, reinterpret_cast<WPARAM>(viewer), 0, SMTO_NORMAL, 60000, &result),
               0);
     std::printf("%u held commands delivered in %lld ms (with the 100 ms pause)\n", limit, MillisSince(start));
     const auto recv = log().ReadKind(L"recv");
@@ -126,8 +125,7 @@ TEST_F(ViewerTest, TheViewersAnswerDecidesHandled) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(i);
-        const uint32_t id = c.notify ? SendNotify()
-                                     : SendValues(c.value1, c.value2);
+        const uint32_t id = c.notify ? SendNotify() : SendValues(c.value1, c.value2);
         Reply a = Await(id);
         EXPECT_EQ(a.handled, c.handled);
         const auto recv = log().ReadKind(L"recv");
@@ -152,8 +150,8 @@ TEST_F(ViewerTest, AHungViewerIsGivenUpAfterTheBound) {
     const long long ms = MillisSince(start);
     ASSERT_NE(a.handled, -1) << "the monitor still waits for the hung viewer";
     EXPECT_EQ(a.handled, 0);
-    EXPECT_GE(ms, 4500);      // the bound is 5 s
-    EXPECT_LT(ms, 5000 + 3000);  // plus slack for a loaded bench
+    EXPECT_GE(ms, 4500);                            // the bound is 5 s
+    EXPECT_LT(ms, 5000 + 3000);                     // plus slack for a loaded bench
     EXPECT_EQ(log().ReadKind(L"recv").size(), 1u);  // it did reach the viewer
 
     // The monitor serves the next request at once.

@@ -5,7 +5,7 @@ namespace {
 // An INI file for one viewer, in the test's folder.
 std::wstring WriteIni(const std::wstring& dir, const std::wstring& name, const std::wstring& key,
                       const std::wstring& value) {
-    const std::wstring path = dir + name;
+    std::wstring path = dir + name;
     ::WritePrivateProfileStringW(L"StandIn", key.c_str(), value.c_str(), path.c_str());
     return path;
 }

@@ -17,24 +17,24 @@ struct AnswerField {
 std::vector<AnswerField> FieldsOf(int32_t code) {
     std::vector<AnswerField> fields{{"nHandled", offsetof(LMRESPONSE, nHandled), false}};
     switch (code) {
-        case LMCMD_MSGBOX: fields.push_back({"result", offsetof(LMRESPONSE, nValue), false}); break;
-        case LMCMD_TAPECHECK:
-        case LMCMD_DAKOKUCHECK:
-        case LMCMD_SUMIJICHECK:
-            fields.push_back({"nResult", offsetof(LMRESPONSE, check.nResult), false});
-            fields.push_back({"bNoDisplay", offsetof(LMRESPONSE, check.bNoDisplay), false});
-            fields.push_back({"computerName", offsetof(LMRESPONSE, check.szComputerName), true});
-            fields.push_back({"userName", offsetof(LMRESPONSE, check.szUserName), true});
-            break;
-        case LMCMD_GETUSER:
-            fields.push_back({"computerName", offsetof(LMRESPONSE, user.szComputerName), true});
-            fields.push_back({"userName", offsetof(LMRESPONSE, user.szUserName), true});
-            break;
-        case LMCMD_GETCANCEL: fields.push_back({"cancel", offsetof(LMRESPONSE, nValue), false}); break;
-        case LMCMD_REPRINT: fields.push_back({"choice", offsetof(LMRESPONSE, nValue), false}); break;
-        case LMCMD_VIEWER_STATUS: fields.push_back({"status", offsetof(LMRESPONSE, nValue), false}); break;
-        case LMCMD_VIEWER_CLOSED: fields.push_back({"closed", offsetof(LMRESPONSE, nValue), false}); break;
-        default: break;
+    case LMCMD_MSGBOX: fields.push_back({"result", offsetof(LMRESPONSE, nValue), false}); break;
+    case LMCMD_TAPECHECK:
+    case LMCMD_DAKOKUCHECK:
+    case LMCMD_SUMIJICHECK:
+        fields.push_back({"nResult", offsetof(LMRESPONSE, check.nResult), false});
+        fields.push_back({"bNoDisplay", offsetof(LMRESPONSE, check.bNoDisplay), false});
+        fields.push_back({"computerName", offsetof(LMRESPONSE, check.szComputerName), true});
+        fields.push_back({"userName", offsetof(LMRESPONSE, check.szUserName), true});
+        break;
+    case LMCMD_GETUSER:
+        fields.push_back({"computerName", offsetof(LMRESPONSE, user.szComputerName), true});
+        fields.push_back({"userName", offsetof(LMRESPONSE, user.szUserName), true});
+        break;
+    case LMCMD_GETCANCEL: fields.push_back({"cancel", offsetof(LMRESPONSE, nValue), false}); break;
+    case LMCMD_REPRINT: fields.push_back({"choice", offsetof(LMRESPONSE, nValue), false}); break;
+    case LMCMD_VIEWER_STATUS: fields.push_back({"status", offsetof(LMRESPONSE, nValue), false}); break;
+    case LMCMD_VIEWER_CLOSED: fields.push_back({"closed", offsetof(LMRESPONSE, nValue), false}); break;
+    default: break;
     }
     return fields;
 }
@@ -98,8 +98,8 @@ std::vector<AnswerValue> AnswerValues(int32_t code, const std::vector<uint8_t>& 
         AnswerValue value;
         value.name = field.name;
         value.isText = field.text;
-        const bool read = field.text ? ReadSlot(answer, field.offset, value.text)
-                                     : ReadInt(answer, field.offset, value.number);
+        const bool read =
+            field.text ? ReadSlot(answer, field.offset, value.text) : ReadInt(answer, field.offset, value.number);
         if (read) values.push_back(std::move(value));
     }
     return values;

@@ -28,8 +28,8 @@ public:
 
 // What carries from line to line while the lines are checked.
 struct PrepareContext {
-    bool guard = false;    // --guard: every request goes GUARDED unless guard=0
-    int outstanding = 0;   // requests sent with `send` and not awaited yet
+    bool guard = false;   // --guard: every request goes GUARDED unless guard=0
+    int outstanding = 0;  // requests sent with `send` and not awaited yet
 };
 
 struct CommandDef {

@@ -9,9 +9,7 @@
 
 namespace {
 
-[[noreturn]] void Usage(const std::wstring& message) {
-    throw Failure{kExitUsage, message + L" (see lmdrive --help)"};
-}
+[[noreturn]] void Usage(const std::wstring& message) { throw Failure{kExitUsage, message + L" (see lmdrive --help)"}; }
 
 }  // namespace
 
@@ -75,8 +73,8 @@ Options ParseOptions(int argc, wchar_t** argv) {
 }
 
 std::vector<ScriptLine> ReadScript(const std::wstring& path) {
-    CHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    CHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr));
     if (!file) Usage(L"cannot open script " + path + L": system error " + std::to_wstring(GetLastError()));
     std::string bytes;
     char chunk[4096];

@@ -9,16 +9,16 @@
 #include "tools/lmdrive/LineParser.h"
 
 struct Options {
-    std::wstring monitor;     // --monitor PATH
-    std::wstring server;      // --server NAME; empty: a fresh name per run
-    std::wstring jsonFile;    // --json FILE
-    std::wstring scriptFile;  // --script FILE
-    DWORD timeoutMs = 10000;  // --timeout MS
-    bool guard = false;       // --guard
-    bool keep = false;        // --keep
-    bool quiet = false;       // -q
-    bool dryRun = false;      // --dry-run
-    bool help = false;        // --help
+    std::wstring monitor;           // --monitor PATH
+    std::wstring server;            // --server NAME; empty: a fresh name per run
+    std::wstring jsonFile;          // --json FILE
+    std::wstring scriptFile;        // --script FILE
+    DWORD timeoutMs = 10000;        // --timeout MS
+    bool guard = false;             // --guard
+    bool keep = false;              // --keep
+    bool quiet = false;             // -q
+    bool dryRun = false;            // --dry-run
+    bool help = false;              // --help
     std::vector<ScriptLine> lines;  // the arguments after the options
 };
 

@@ -37,7 +37,8 @@ Output::Output(const std::wstring& jsonFile, bool quiet) : quiet_(quiet) {
     jsonFile_.Reset(CreateFileW(jsonFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!jsonFile_) {
-        throw Failure{kExitInternal, L"cannot create " + jsonFile + L": system error " + std::to_wstring(GetLastError())};
+        throw Failure{kExitInternal,
+                      L"cannot create " + jsonFile + L": system error " + std::to_wstring(GetLastError())};
     }
 }
 

@@ -50,14 +50,16 @@ private:
 
 PipeServer::PipeServer(const std::wstring& serverName) : readBuffer_(kMaxMessage) {
     if (!lmlink::IsSafeServerName(serverName)) {
-        throw Failure{kExitUsage, L"server name '" + serverName +
-                                      L"' cannot form a pipe name (1 to 200 units, no backslash, no control character)"};
+        throw Failure{kExitUsage,
+                      L"server name '" + serverName +
+                          L"' cannot form a pipe name (1 to 200 units, no backslash, no control character)"};
     }
     UserOnlySecurity security;
     const std::wstring name = lmlink::PipeNameFor(serverName);
-    pipe_.Reset(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                 1, 65536, 65536, 0, security.get()));
+    pipe_.Reset(CreateNamedPipeW(name.c_str(),
+                                 PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                                 65536, 65536, 0, security.get()));
     if (!pipe_) {
         const DWORD error = GetLastError();
         throw Failure{kExitSetup, L"cannot create pipe " + name + L": " +

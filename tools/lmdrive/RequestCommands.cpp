@@ -33,7 +33,8 @@ public:
 bool IsRequest(std::wstring_view name) { return name == L"raw" || FindRequestSpec(name) != nullptr; }
 
 std::unique_ptr<Action> PrepareSend(const ParsedLine& line, PrepareContext& context) {
-    if (line.words.empty() || line.words.front().keyed) throw LineError{L"send takes a request line: send NAME FIELDS..."};
+    if (line.words.empty() || line.words.front().keyed)
+        throw LineError{L"send takes a request line: send NAME FIELDS..."};
     ParsedLine inner;
     inner.force = line.force;
     inner.name = line.words.front().value;

@@ -14,6 +14,8 @@ constexpr uint32_t kTitle = LM_TEXT_SLOT;
 
 FieldSpec Caption(uint32_t offset) { return {L"title", FieldType::Text, offset, kTitle}; }
 
+// A table laid out by hand.
+// clang-format off
 std::vector<RequestSpec> BuildSpecs() {
     return {
         {L"msgbox", LMCMD_MSGBOX, sizeof(LMREQ_MSGBOX),
@@ -60,6 +62,7 @@ std::vector<RequestSpec> BuildSpecs() {
         {L"exit", LMCMD_EXIT, sizeof(LMREQUEST), {}},
     };
 }
+// clang-format on
 
 std::wstring Quote(std::wstring_view text) { return L"'" + std::wstring(text) + L"'"; }
 
@@ -84,8 +87,8 @@ void PutText(std::vector<uint8_t>& bytes, const FieldSpec& field, const Word& wo
     std::wstring_view text = word.value;
     if (text.size() > field.units - 1) {
         if (!force) {
-            throw LineError{word.key + L" is " + std::to_wstring(text.size()) + L" units long; the slot holds at most " +
-                            std::to_wstring(field.units - 1) +
+            throw LineError{word.key + L" is " + std::to_wstring(text.size()) +
+                            L" units long; the slot holds at most " + std::to_wstring(field.units - 1) +
                             L" (prefix the line with ! to fill the slot without a terminator)"};
         }
         text = text.substr(0, field.units);
@@ -151,27 +154,27 @@ const RequestSpec* FindRequestSpec(std::wstring_view name) {
 
 std::string_view CodeName(int32_t code) {
     switch (code) {
-        case LMCMD_MSGBOX: return "LMCMD_MSGBOX";
-        case LMCMD_TAPECHECK: return "LMCMD_TAPECHECK";
-        case LMCMD_TAPEFEED: return "LMCMD_TAPEFEED";
-        case LMCMD_GETUSER: return "LMCMD_GETUSER";
-        case LMCMD_PRINTING: return "LMCMD_PRINTING";
-        case LMCMD_ENABLECANCEL: return "LMCMD_ENABLECANCEL";
-        case LMCMD_GETCANCEL: return "LMCMD_GETCANCEL";
-        case LMCMD_NOP: return "LMCMD_NOP";
-        case LMCMD_DAKOKUCHECK: return "LMCMD_DAKOKUCHECK";
-        case LMCMD_SUMIJICHECK: return "LMCMD_SUMIJICHECK";
-        case LMCMD_DAKOKUPRINT: return "LMCMD_DAKOKUPRINT";
-        case LMCMD_PRINTING2: return "LMCMD_PRINTING2";
-        case LMCMD_PRINTCOUNT: return "LMCMD_PRINTCOUNT";
-        case LMCMD_REPRINT: return "LMCMD_REPRINT";
-        case LMCMD_VIEWER_OPEN: return "LMCMD_VIEWER_OPEN";
-        case LMCMD_VIEWER_SEND: return "LMCMD_VIEWER_SEND";
-        case LMCMD_VIEWER_STATUS: return "LMCMD_VIEWER_STATUS";
-        case LMCMD_VIEWER_NOTIFY: return "LMCMD_VIEWER_NOTIFY";
-        case LMCMD_VIEWER_CLOSED: return "LMCMD_VIEWER_CLOSED";
-        case LMCMD_EXIT: return "LMCMD_EXIT";
-        default: return {};
+    case LMCMD_MSGBOX: return "LMCMD_MSGBOX";
+    case LMCMD_TAPECHECK: return "LMCMD_TAPECHECK";
+    case LMCMD_TAPEFEED: return "LMCMD_TAPEFEED";
+    case LMCMD_GETUSER: return "LMCMD_GETUSER";
+    case LMCMD_PRINTING: return "LMCMD_PRINTING";
+    case LMCMD_ENABLECANCEL: return "LMCMD_ENABLECANCEL";
+    case LMCMD_GETCANCEL: return "LMCMD_GETCANCEL";
+    case LMCMD_NOP: return "LMCMD_NOP";
+    case LMCMD_DAKOKUCHECK: return "LMCMD_DAKOKUCHECK";
+    case LMCMD_SUMIJICHECK: return "LMCMD_SUMIJICHECK";
+    case LMCMD_DAKOKUPRINT: return "LMCMD_DAKOKUPRINT";
+    case LMCMD_PRINTING2: return "LMCMD_PRINTING2";
+    case LMCMD_PRINTCOUNT: return "LMCMD_PRINTCOUNT";
+    case LMCMD_REPRINT: return "LMCMD_REPRINT";
+    case LMCMD_VIEWER_OPEN: return "LMCMD_VIEWER_OPEN";
+    case LMCMD_VIEWER_SEND: return "LMCMD_VIEWER_SEND";
+    case LMCMD_VIEWER_STATUS: return "LMCMD_VIEWER_STATUS";
+    case LMCMD_VIEWER_NOTIFY: return "LMCMD_VIEWER_NOTIFY";
+    case LMCMD_VIEWER_CLOSED: return "LMCMD_VIEWER_CLOSED";
+    case LMCMD_EXIT: return "LMCMD_EXIT";
+    default: return {};
     }
 }
 
@@ -205,9 +208,11 @@ EncodedRequest EncodeRequest(const ParsedLine& line, bool guardByDefault) {
                             FieldSynopsis(*spec) + L")"};
         }
         switch (field->type) {
-            case FieldType::Text: PutText(request.bytes, *field, word, line.force); break;
-            case FieldType::Int32: Put32(request.bytes, field->offset, ReadNumber(word, INT32_MIN, INT32_MAX, line.force)); break;
-            case FieldType::UInt32: Put32(request.bytes, field->offset, ReadNumber(word, 0, UINT32_MAX, line.force)); break;
+        case FieldType::Text: PutText(request.bytes, *field, word, line.force); break;
+        case FieldType::Int32:
+            Put32(request.bytes, field->offset, ReadNumber(word, INT32_MIN, INT32_MAX, line.force));
+            break;
+        case FieldType::UInt32: Put32(request.bytes, field->offset, ReadNumber(word, 0, UINT32_MAX, line.force)); break;
         }
     }
     request.flags = guard ? lmlink::kFlagGuarded : 0;
@@ -220,9 +225,9 @@ std::wstring FieldSynopsis(const RequestSpec& spec) {
         if (!out.empty()) out += L' ';
         out += field.name;
         switch (field.type) {
-            case FieldType::Text: out += L"=TEXT" + std::to_wstring(field.units - 1); break;
-            case FieldType::Int32: out += L"=I32"; break;
-            case FieldType::UInt32: out += L"=U32"; break;
+        case FieldType::Text: out += L"=TEXT" + std::to_wstring(field.units - 1); break;
+        case FieldType::Int32: out += L"=I32"; break;
+        case FieldType::UInt32: out += L"=U32"; break;
         }
     }
     return out.empty() ? L"(no fields)" : out;

@@ -34,7 +34,7 @@ struct RequestSpec {
 struct EncodedRequest {
     std::wstring command;  // the request's name as lmdrive knows it ("raw" for raw)
     int32_t code = 0;
-    uint16_t flags = 0;    // frame flags (guarded)
+    uint16_t flags = 0;  // frame flags (guarded)
     std::vector<uint8_t> bytes;
 };
 

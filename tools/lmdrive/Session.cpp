@@ -110,11 +110,11 @@ void Session::Await(uint32_t id) {
         }
         std::vector<uint8_t> message;
         switch (pipe_->ReadMessage(message, static_cast<DWORD>(deadline - now))) {
-            case PipeServer::Read::Message: OnFrame(message); break;
-            case PipeServer::Read::TimedOut: break;
-            case PipeServer::Read::TooLong: Fail(kExitProtocol, L"the monitor sent a frame longer than 8208 bytes"); break;
-            case PipeServer::Read::Broken:
-                AbortWith(track, kExitMonitorGone, LinkLostReason() + L" before the request was done");
+        case PipeServer::Read::Message: OnFrame(message); break;
+        case PipeServer::Read::TimedOut: break;
+        case PipeServer::Read::TooLong: Fail(kExitProtocol, L"the monitor sent a frame longer than 8208 bytes"); break;
+        case PipeServer::Read::Broken:
+            AbortWith(track, kExitMonitorGone, LinkLostReason() + L" before the request was done");
         }
     }
     Report(track);
@@ -124,8 +124,11 @@ void Session::OnFrame(const std::vector<uint8_t>& message) {
     lmlink::FrameHeader header{};
     if (!lmlink::ReadHeader(message.data(), message.size(), header) ||
         (header.kind != lmlink::kFrameResponse && header.kind != lmlink::kFrameClosed)) {
-        output_.Json(JsonObject().Ascii("event", "error").Ascii("message", "malformed frame")
-                         .Ascii("hex", ToHex(message.data(), message.size())).Line());
+        output_.Json(JsonObject()
+                         .Ascii("event", "error")
+                         .Ascii("message", "malformed frame")
+                         .Ascii("hex", ToHex(message.data(), message.size()))
+                         .Line());
         Fail(kExitProtocol, L"the monitor sent a malformed frame of " + std::to_wstring(message.size()) + L" bytes");
         return;
     }
@@ -152,7 +155,8 @@ void Session::OnFrame(const std::vector<uint8_t>& message) {
         }
         if (track.code == LMCMD_EXIT) exitAnswered_ = true;
     } else {
-        if (header.length != 0) track.errors.push_back(L"CLOSED frame carries " + std::to_wstring(header.length) + L" bytes");
+        if (header.length != 0)
+            track.errors.push_back(L"CLOSED frame carries " + std::to_wstring(header.length) + L" bytes");
         ++track.closes;
         QueryPerformanceCounter(&track.closed);
         if (track.responses == 0) track.errors.push_back(L"released without an answer");

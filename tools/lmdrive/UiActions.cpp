@@ -71,7 +71,8 @@ private:
     void Act(Session& session, HWND, ULONGLONG waitedMs) override {
         JsonObject json = UiJson("wait-window", target_);
         json.Int("ms", static_cast<int64_t>(waitedMs));
-        ReportUi(session, json, L"  window " + Quoted(target_.caption) + L" is up (" + std::to_wstring(waitedMs) + L" ms)");
+        ReportUi(session, json,
+                 L"  window " + Quoted(target_.caption) + L" is up (" + std::to_wstring(waitedMs) + L" ms)");
     }
 };
 
@@ -86,7 +87,8 @@ private:
         const std::wstring text = uiauto::ControlText(hwnd, id_);
         JsonObject json = UiJson("text", target_);
         json.Int("id", id_).Text("text", text);
-        std::wstring summary = L"  " + ControlName(id_) + L" of " + Quoted(target_.caption) + L" reads \"" + text + L"\"";
+        std::wstring summary =
+            L"  " + ControlName(id_) + L" of " + Quoted(target_.caption) + L" reads \"" + text + L"\"";
         if (check_) {
             const bool same = text == expected_;
             json.Text("expected", expected_).Bool("ok", same);
@@ -107,9 +109,9 @@ private:
 // How a button was pressed, for the report.
 const char* MethodName(uiauto::ClickMethod how) {
     switch (how) {
-        case uiauto::ClickMethod::MouseInput: return "mouse";
-        case uiauto::ClickMethod::PostedClick: return "posted";
-        case uiauto::ClickMethod::None: break;
+    case uiauto::ClickMethod::MouseInput: return "mouse";
+    case uiauto::ClickMethod::PostedClick: return "posted";
+    case uiauto::ClickMethod::None: break;
     }
     return "none";
 }
@@ -147,7 +149,8 @@ private:
         json.Int("id", id_);
         if (uiauto::CheckState(hwnd, id_) == BST_CHECKED) {
             json.Ascii("how", "already");
-            ReportUi(session, json, L"  " + ControlName(id_) + L" of " + Quoted(target_.caption) + L" was ticked already");
+            ReportUi(session, json,
+                     L"  " + ControlName(id_) + L" of " + Quoted(target_.caption) + L" was ticked already");
             return;
         }
         uiauto::ClickMethod how = uiauto::ClickMethod::None;
@@ -208,8 +211,8 @@ private:
     void Act(Session& session, HWND hwnd, ULONGLONG) override {
         uiauto::Image image;
         if (!uiauto::CaptureWindow(hwnd, image)) {
-            session.Abort(kExitUi, L"no picture of " + Quoted(target_.caption) +
-                                       L": it is hidden, off the screen or covered");
+            session.Abort(kExitUi,
+                          L"no picture of " + Quoted(target_.caption) + L": it is hidden, off the screen or covered");
         }
         if (!uiauto::SavePng(image, file_)) {
             session.Abort(kExitUi, L"the picture of " + Quoted(target_.caption) + L" could not be written to " + file_);

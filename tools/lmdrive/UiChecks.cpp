@@ -24,9 +24,8 @@ struct KnownField {
     bool isText;
 };
 constexpr KnownField kFields[] = {
-    {L"nHandled", false},    {L"result", false},   {L"nResult", false}, {L"bNoDisplay", false},
-    {L"computerName", true}, {L"userName", true},  {L"cancel", false},  {L"choice", false},
-    {L"status", false},      {L"closed", false},
+    {L"nHandled", false}, {L"result", false}, {L"nResult", false}, {L"bNoDisplay", false}, {L"computerName", true},
+    {L"userName", true},  {L"cancel", false}, {L"choice", false},  {L"status", false},     {L"closed", false},
 };
 
 bool SameName(std::wstring_view a, std::wstring_view b) {
@@ -80,8 +79,8 @@ public:
         session.Out().Summary(L"  expect" + wanted + (failures.empty() ? L": ok" : L": FAILED, " + joined));
         if (!failures.empty()) {
             const std::wstring what = answer ? Widen(CodeName(answer->code)) : std::wstring(L"expect");
-            session.Fail(kExitExpect, L"expect" + wanted + L" on " + (what.empty() ? L"the last answer" : what) +
-                                          L": " + joined);
+            session.Fail(kExitExpect,
+                         L"expect" + wanted + L" on " + (what.empty() ? L"the last answer" : what) + L": " + joined);
         }
     }
 
@@ -154,7 +153,8 @@ public:
         const std::wstring problem = !seen ? L"no window " + Quoted(target_.caption) + L" is shown"
                                            : Quoted(target_.caption) + L" is not topmost";
         session.Out().Json(json.Line());
-        session.Out().Summary(L"  expect-topmost " + Quoted(target_.caption) + (topmost ? L": ok" : L": FAILED, " + problem));
+        session.Out().Summary(L"  expect-topmost " + Quoted(target_.caption) +
+                              (topmost ? L": ok" : L": FAILED, " + problem));
         if (!topmost) session.Fail(kExitExpect, L"expect-topmost: " + problem);
     }
 

@@ -99,8 +99,7 @@ bool ReadScreen(const RECT& rc, Image& out) {
     {
         Selection sel(mem.Get(), dib.Get());
         if (!sel.Ok()) return false;
-        if (!BitBlt(mem.Get(), 0, 0, w, h, screen.Get(), rc.left, rc.top, SRCCOPY | CAPTUREBLT))
-            return false;
+        if (!BitBlt(mem.Get(), 0, 0, w, h, screen.Get(), rc.left, rc.top, SRCCOPY | CAPTUREBLT)) return false;
     }
     GdiFlush();
     out.w = w;
@@ -115,8 +114,7 @@ bool ReadScreen(const RECT& rc, Image& out) {
 bool Covered(HWND hwnd, const RECT& rc) {
     for (HWND above = GetWindow(hwnd, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
         RECT other, overlap;
-        if (IsWindowVisible(above) && GetWindowRect(above, &other) && IntersectRect(&overlap, &rc, &other))
-            return true;
+        if (IsWindowVisible(above) && GetWindowRect(above, &other) && IntersectRect(&overlap, &rc, &other)) return true;
     }
     return false;
 }
@@ -125,8 +123,7 @@ bool OnScreen(const RECT& rc) {
     const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
                       GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
                       GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-    return rc.left >= screen.left && rc.top >= screen.top && rc.right <= screen.right &&
-           rc.bottom <= screen.bottom;
+    return rc.left >= screen.left && rc.top >= screen.top && rc.right <= screen.right && rc.bottom <= screen.bottom;
 }
 
 BOOL CALLBACK ChildNeedsPaint(HWND child, LPARAM param) noexcept {

@@ -23,8 +23,7 @@ bool Deadline(ULONGLONG deadline) { return GetTickCount64() >= deadline; }
 // BM_GETSTATE, bounded; -1 when the button is gone or does not answer.
 LRESULT ButtonState(HWND ctrl) {
     DWORD_PTR state = 0;
-    if (!SendMessageTimeoutW(ctrl, BM_GETSTATE, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                             kMessageTimeoutMs, &state))
+    if (!SendMessageTimeoutW(ctrl, BM_GETSTATE, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kMessageTimeoutMs, &state))
         return -1;
     return static_cast<LRESULT>(state);
 }
@@ -68,10 +67,8 @@ bool IsAutoToggle(HWND ctrl) {
     switch (GetWindowLongPtrW(ctrl, GWL_STYLE) & BS_TYPEMASK) {
     case BS_AUTOCHECKBOX:
     case BS_AUTO3STATE:
-    case BS_AUTORADIOBUTTON:
-        return true;
-    default:
-        return false;
+    case BS_AUTORADIOBUTTON: return true;
+    default: return false;
     }
 }
 
@@ -93,8 +90,8 @@ bool MouseClick(HWND dlg, HWND ctrl) {
 }
 
 bool IsExtendedKey(WORD vk) {
-    static constexpr WORD kExtended[] = {VK_RIGHT, VK_LEFT,  VK_UP,     VK_DOWN,   VK_HOME,
-                                         VK_END,   VK_PRIOR, VK_NEXT,   VK_INSERT, VK_DELETE,
+    static constexpr WORD kExtended[] = {VK_RIGHT, VK_LEFT,     VK_UP,     VK_DOWN,    VK_HOME,
+                                         VK_END,   VK_PRIOR,    VK_NEXT,   VK_INSERT,  VK_DELETE,
                                          VK_RMENU, VK_RCONTROL, VK_DIVIDE, VK_NUMLOCK, VK_APPS};
     for (WORD k : kExtended)
         if (k == vk) return true;
@@ -188,8 +185,7 @@ bool ClickButton(HWND dlg, int id, ClickMethod* how) {
     HWND ctrl = GetDlgItem(dlg, id);
     // A user can press only a button that is shown, enabled and in an enabled
     // window (a dialog disabled by a message box over it takes no clicks).
-    if (!ctrl || !IsWindowVisible(ctrl) || !IsWindowEnabled(ctrl) || !IsWindowEnabled(dlg))
-        return false;
+    if (!ctrl || !IsWindowVisible(ctrl) || !IsWindowEnabled(ctrl) || !IsWindowEnabled(dlg)) return false;
     const bool toggles = IsAutoToggle(ctrl);
     const int before = toggles ? CheckState(dlg, id) : 0;
     if (MouseClick(dlg, ctrl)) {
@@ -202,8 +198,8 @@ bool ClickButton(HWND dlg, int id, ClickMethod* how) {
     if (how) *how = ClickMethod::PostedClick;
     // A check box, or a radio button not yet chosen, shows whether the posted
     // click arrived; other buttons give no sign.
-    const bool chosenRadio = (GetWindowLongPtrW(ctrl, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON &&
-                             before == BST_CHECKED;
+    const bool chosenRadio =
+        (GetWindowLongPtrW(ctrl, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON && before == BST_CHECKED;
     if (!toggles || chosenRadio) return true;
     const ULONGLONG deadline = GetTickCount64() + kPressTimeoutMs;
     while (CheckState(dlg, id) == before) {

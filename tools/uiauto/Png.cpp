@@ -49,8 +49,8 @@ private:
 };
 
 bool CreateFactory(ComPtr<IWICImagingFactory>& factory) {
-    return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_IWICImagingFactory, factory.PutVoid()));
+    return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                      factory.PutVoid()));
 }
 
 }  // namespace
@@ -72,8 +72,7 @@ bool SavePng(const Image& img, const std::wstring& path) {
         FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
         FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put())) ||
         FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
-        FAILED(encoder->CreateNewFrame(frame.Put(), props.Put())) ||
-        FAILED(frame->Initialize(props.Get())) ||
+        FAILED(encoder->CreateNewFrame(frame.Put(), props.Put())) || FAILED(frame->Initialize(props.Get())) ||
         FAILED(frame->SetSize(static_cast<UINT>(img.w), static_cast<UINT>(img.h))))
         return false;
     WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
@@ -94,8 +93,8 @@ bool LoadPng(const std::wstring& path, Image& out) {
     ComPtr<IWICBitmapDecoder> decoder;
     ComPtr<IWICBitmapFrameDecode> frame;
     ComPtr<IWICBitmapSource> bgra;
-    if (FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                                  WICDecodeMetadataCacheOnDemand, decoder.Put())) ||
+    if (FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                  decoder.Put())) ||
         FAILED(decoder->GetFrame(0, frame.Put())) ||
         FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.Get(), bgra.Put())))
         return false;
@@ -109,8 +108,7 @@ bool LoadPng(const std::wstring& path, Image& out) {
     img.h = static_cast<int>(h);
     img.px.resize(static_cast<size_t>(w) * h);
     const UINT stride = w * sizeof(uint32_t);
-    if (FAILED(bgra->CopyPixels(nullptr, stride, stride * h, reinterpret_cast<BYTE*>(img.px.data()))))
-        return false;
+    if (FAILED(bgra->CopyPixels(nullptr, stride, stride * h, reinterpret_cast<BYTE*>(img.px.data())))) return false;
     out = std::move(img);
     return true;
 }

@@ -37,8 +37,8 @@ bool IsControlEnabled(HWND dlg, int id);
 // -1 when the control does not exist or does not answer.
 int CheckState(HWND dlg, int id);
 
-bool IsTopmost(HWND hwnd);   // WS_EX_TOPMOST
-HWND Owner(HWND hwnd);       // GetWindow(GW_OWNER)
+bool IsTopmost(HWND hwnd);  // WS_EX_TOPMOST
+HWND Owner(HWND hwnd);      // GetWindow(GW_OWNER)
 bool IsForeground(HWND hwnd);
 
 // ---- Input (Input.cpp) ----

@@ -75,8 +75,7 @@ std::wstring WindowText(HWND hwnd) {
     // it waits without bound on a window of this process; ask the window
     // itself, bounded.
     DWORD_PTR len = 0;
-    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                             kMessageTimeoutMs, &len))
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kMessageTimeoutMs, &len))
         return {};
     std::wstring text(static_cast<size_t>(len) + 1, L'\0');
     DWORD_PTR copied = 0;
@@ -101,15 +100,13 @@ bool IsControlEnabled(HWND dlg, int id) {
 int CheckState(HWND dlg, int id) {
     HWND ctrl = GetDlgItem(dlg, id);
     DWORD_PTR state = 0;
-    if (!ctrl || !SendMessageTimeoutW(ctrl, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                                      kMessageTimeoutMs, &state))
+    if (!ctrl ||
+        !SendMessageTimeoutW(ctrl, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kMessageTimeoutMs, &state))
         return -1;
     return static_cast<int>(state);
 }
 
-bool IsTopmost(HWND hwnd) {
-    return IsWindow(hwnd) && (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-}
+bool IsTopmost(HWND hwnd) { return IsWindow(hwnd) && (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
 HWND Owner(HWND hwnd) { return GetWindow(hwnd, GW_OWNER); }
 

@@ -10,9 +10,9 @@
 constexpr wchar_t kCopyMark[] = L" /STANDINCOPY";
 
 struct StandInArgs {
-    std::wstring iniPath;     // between the quotes after /INI= (or up to the next blank)
-    HWND monitor = nullptr;   // the window named after /HWND=0x; null when absent
-    bool copy = false;        // the command line ends with kCopyMark
+    std::wstring iniPath;    // between the quotes after /INI= (or up to the next blank)
+    HWND monitor = nullptr;  // the window named after /HWND=0x; null when absent
+    bool copy = false;       // the command line ends with kCopyMark
 };
 
 StandInArgs ParseStandInArgs(const std::wstring& commandLine);

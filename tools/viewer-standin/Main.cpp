@@ -32,8 +32,8 @@ void LaunchCopy(const std::wstring& commandLine, CEventLog& log) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     DWORD copyId = 0;
-    if (!path.empty() && ::CreateProcessW(path.c_str(), copyLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                          nullptr, &startup, &info)) {
+    if (!path.empty() && ::CreateProcessW(path.c_str(), copyLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                          &startup, &info)) {
         CHandle process(info.hProcess), thread(info.hThread);
         copyId = info.dwProcessId;
     }

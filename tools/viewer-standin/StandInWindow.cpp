@@ -98,8 +98,8 @@ void CStandInWindow::OnCreate() {
 
 void CStandInWindow::OnAnnounceTimer() {
     if (m_settings.announce && m_args.monitor) {
-        m_log.Write(L"announce t=" + std::to_wstring(CEventLog::NowMicros()) +
-                    L" target=" + Hex16(reinterpret_cast<UINT_PTR>(m_args.monitor)));
+        m_log.Write(L"announce t=" + std::to_wstring(CEventLog::NowMicros()) + L" target=" +
+                    Hex16(reinterpret_cast<UINT_PTR>(m_args.monitor)));
         // Held commands arrive, sent, while we wait here.
         const bool ok = SendToMonitor(WM_VIEWER_ATTACH, reinterpret_cast<WPARAM>(m_hWnd), 0);
         m_log.Write(std::wstring(L"announced ok=") + (ok ? L"1" : L"0"));
@@ -120,9 +120,9 @@ LRESULT CStandInWindow::OnMonitorCommand(UINT message, WPARAM wParam, LPARAM lPa
     const LRESULT answer = NextAnswer();
     wchar_t msg[16];
     std::swprintf(msg, 16, L"0x%04x", message);
-    m_log.Write(L"recv t=" + std::to_wstring(t) + L" msg=" + msg + L" wparam=" + Hex16(wParam) +
-                L" lparam=" + std::to_wstring(static_cast<long long>(lParam)) +
-                L" answer=" + std::to_wstring(static_cast<long long>(answer)));
+    m_log.Write(L"recv t=" + std::to_wstring(t) + L" msg=" + msg + L" wparam=" + Hex16(wParam) + L" lparam=" +
+                std::to_wstring(static_cast<long long>(lParam)) + L" answer=" +
+                std::to_wstring(static_cast<long long>(answer)));
     // A hung viewer: takes no message at all until the time is up.
     if (m_settings.hangMs) ::Sleep(m_settings.hangMs);
     return answer;

@@ -131,8 +131,7 @@ TEST(UiAutoCapture, SavesTheDialogWithItsCaptionAndSeesAChange) {
     const uint32_t facePx = 0xFF000000u | (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
     size_t band = 0, notFace = 0;
     for (int y = captionBottom / 3; y < captionBottom - 2; ++y)
-        for (int x = 0; x < saved.w; ++x, ++band)
-            notFace += saved.px[static_cast<size_t>(y) * saved.w + x] != facePx;
+        for (int x = 0; x < saved.w; ++x, ++band) notFace += saved.px[static_cast<size_t>(y) * saved.w + x] != facePx;
     EXPECT_GT(notFace * 2, band) << "caption band looks like the client area";
     // ...and the client area is mostly the face colour.
     size_t client = 0, isFace = 0;

@@ -50,11 +50,11 @@ TemplateWriter BuildTemplate() {
     t.Dword(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU);
     t.Dword(0);  // extended style
     t.Word(5);   // items
-    for (short v : {0, 0, 200, 90}) t.Word(static_cast<WORD>(v));
-    t.Word(0);         // no menu
-    t.Word(0);         // default class
-    t.Text(L"");       // caption comes at run time
-    t.Word(9);         // point size
+    for (WORD v : {WORD{0}, WORD{0}, WORD{200}, WORD{90}}) t.Word(v);
+    t.Word(0);    // no menu
+    t.Word(0);    // default class
+    t.Text(L"");  // caption comes at run time
+    t.Word(9);    // point size
     t.Text(L"MS Shell Dlg");
     t.Item(SS_LEFT, 10, 10, 180, 12, IDC_TEXT, kStatic, kStaticText);
     t.Item(BS_AUTOCHECKBOX | WS_TABSTOP, 10, 30, 180, 12, IDC_CHECK, kButton, L"次回から表示しない");
@@ -95,9 +95,7 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) n
             if (wParam != kWatchdogTimer) return FALSE;
             Finish(hwnd, Context(hwnd), kWatchdogResult);
             return TRUE;
-        case WM_END_TEST:
-            Finish(hwnd, Context(hwnd), kWatchdogResult);
-            return TRUE;
+        case WM_END_TEST: Finish(hwnd, Context(hwnd), kWatchdogResult); return TRUE;
         case WM_HELP:
             if (DialogContext* ctx = Context(hwnd)) ctx->seen->helpSeen = true;
             return TRUE;
@@ -107,8 +105,7 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) n
                 return TRUE;
             }
             return FALSE;
-        default:
-            return FALSE;
+        default: return FALSE;
         }
     } catch (...) {
         EndDialog(hwnd, -1);

@@ -39,10 +39,10 @@ struct DialogOptions {
 
 // What the dialog's thread reports while the dialog runs.
 struct DialogObservations {
-    std::atomic<HWND> hwnd{nullptr};      // set in WM_INITDIALOG
-    std::atomic<HWND> owner{nullptr};     // the hidden owner, if any
-    std::atomic<bool> helpSeen{false};    // set on WM_HELP (F1)
-    std::atomic<int> checkAtEnd{-1};      // the check box's state when the dialog ended
+    std::atomic<HWND> hwnd{nullptr};    // set in WM_INITDIALOG
+    std::atomic<HWND> owner{nullptr};   // the hidden owner, if any
+    std::atomic<bool> helpSeen{false};  // set on WM_HELP (F1)
+    std::atomic<int> checkAtEnd{-1};    // the check box's state when the dialog ended
 };
 
 // Runs the dialog on the calling thread; its result (IDOK, IDCANCEL,
@@ -67,7 +67,7 @@ public:
     void End() const;
 
 private:
-    static DWORD WINAPI ThreadMain(void* self) noexcept;
+    static DWORD WINAPI ThreadMain(void* param) noexcept;
 
     DialogOptions m_options;
     DialogObservations m_seen;
