@@ -7,7 +7,14 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 FORMAT="${CLANG_FORMAT:-clang-format}"
 command -v "$FORMAT" >/dev/null || { echo "format: $FORMAT not found (scripts/setup.sh installs it)" >&2; exit 2; }
-mapfile -t files < <(git ls-files '*.cpp' '*.h')
+# The files under version control; in a copy without git (an exported tree),
+# every C++ file outside the build folders.
+if git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t files < <(git ls-files '*.cpp' '*.h')
+else
+    mapfile -t files < <(find . \( -path './build*' -o -path './out' -o -path './.git' \) -prune -o \
+                              -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort)
+fi
 if [ "${1:-}" = "--fix" ]; then
     "$FORMAT" -i "${files[@]}"
     echo "format: rewrote ${#files[@]} files as .clang-format says ($("$FORMAT" --version))"
