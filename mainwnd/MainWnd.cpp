@@ -8,11 +8,17 @@
 #include "viewer/ViewerMessages.h"
 
 namespace {
+// One message per line, as the table is read.
+// clang-format off
 const MessageEntry<CMainWnd> kMessages[] = {
-    {WM_CREATE, &CMainWnd::OnCreateMessage},       {WM_LM_REQUEST, &CMainWnd::OnLMRequest},
-    {WM_LM_TERMINATE, &CMainWnd::OnLMTerminate},   {WM_VIEWER_ATTACH, &CMainWnd::OnViewerAttach},
-    {WM_VIEWER_STATUS, &CMainWnd::OnViewerStatus}, {WM_VIEWER_CLOSED, &CMainWnd::OnViewerClosed},
+    {WM_CREATE, &CMainWnd::OnCreateMessage},
+    {WM_LM_REQUEST, &CMainWnd::OnLMRequest},
+    {WM_LM_TERMINATE, &CMainWnd::OnLMTerminate},
+    {WM_VIEWER_ATTACH, &CMainWnd::OnViewerAttach},
+    {WM_VIEWER_STATUS, &CMainWnd::OnViewerStatus},
+    {WM_VIEWER_CLOSED, &CMainWnd::OnViewerClosed},
 };
+// clang-format on
 }  // namespace
 
 CMainWnd::CMainWnd(const std::wstring& serverName) : m_strServerName(serverName) {

@@ -11,7 +11,7 @@ BUILD="${LM_CLANG_BUILD_DIR:-$ROOT/build-clang}"
 LOG="$BUILD/clang-build.log"
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/clang-mingw-w64-x86_64.cmake" \
-          -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+          -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 status=0
 # The bench programs are not part of "all"; lmbench brings the floor program.
