@@ -1,30 +1,204 @@
 #include "dialogs/AsyncDialog.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "dialogs/ThreadSteps.h"
 #include "mainwnd/MainWnd.h"
 #include "mainwnd/WindowMessages.h"
 
-CHandle CStartSignals::Register(DWORD threadId) {
-    CHandle signal(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (signal) {
+// The start block.
+
+CAsyncStart::CAsyncStart(CAsyncInputs inputs)
+    : m_inputs(std::move(inputs)), m_ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+void CAsyncStart::SetReady() const {
+    if (m_ready) ::SetEvent(m_ready.Get());
+}
+
+void CAsyncStart::Finish() const {
+    if (CDialogSlot* slot = Slot()) slot->Withdraw(*this);
+    SetReady();
+}
+
+// The slot.
+
+void CDialogSlot::Reserve(const std::shared_ptr<CAsyncStart>& start) {
+    std::lock_guard lock(m_lock);
+    start->m_pSlot.store(this);
+    if (m_bClosed) start->m_bEndRequested.store(true);
+    if (m_current.start) m_arrReplaced.push_back(std::move(m_current));
+    m_current = Entry{start};
+}
+
+CDialogSlot::Entry* CDialogSlot::Find(const CAsyncStart& start) {
+    if (m_current.start.get() == &start) return &m_current;
+    const auto it = std::find_if(m_arrReplaced.begin(), m_arrReplaced.end(),
+                                 [&start](const Entry& e) { return e.start.get() == &start; });
+    return it == m_arrReplaced.end() ? nullptr : &*it;
+}
+
+void CDialogSlot::Publish(const CAsyncStart& start, CAsyncDialog* dialog) {
+    std::lock_guard lock(m_lock);
+    if (Entry* e = Find(start)) e->dialog = dialog;
+}
+
+bool CDialogSlot::WindowUp(const CAsyncStart& start, HWND hWnd) {
+    std::lock_guard lock(m_lock);
+    if (Entry* e = Find(start)) e->hWnd = hWnd;
+    return start.EndRequested();
+}
+
+void CDialogSlot::Withdraw(const CAsyncStart& start) {
+    std::lock_guard lock(m_lock);
+    std::erase_if(m_arrReplaced, [&start](const Entry& e) { return e.start.get() == &start; });
+    if (m_current.start.get() == &start) m_current = Entry{};
+}
+
+void CDialogSlot::End() {
+    HWND target = nullptr;
+    {
         std::lock_guard lock(m_lock);
-        m_signals[threadId] = signal.Get();
+        if (!m_current.start) return;
+        // Marked under the lock: a window not up yet sees the mark in WindowUp.
+        m_current.start->m_bEndRequested.store(true);
+        target = m_current.hWnd;
+        m_current = Entry{};
     }
-    return signal;
+    if (target) ::SendMessageW(target, WM_LM_ENDDIALOG, 0, 0);
 }
 
-void CStartSignals::Unregister(DWORD threadId) {
-    std::lock_guard lock(m_lock);
-    m_signals.erase(threadId);
+void CDialogSlot::Close() {
+    std::vector<HWND> targets;
+    {
+        std::lock_guard lock(m_lock);
+        m_bClosed = true;
+        if (m_current.start) m_arrReplaced.push_back(std::move(m_current));
+        m_current = Entry{};
+        for (const Entry& e : m_arrReplaced) {
+            e.start->m_bEndRequested.store(true);
+            if (e.hWnd) targets.push_back(e.hWnd);
+        }
+    }
+    // Posted: no dialog thread can hold the main thread up here.
+    for (HWND target : targets) ::PostMessageW(target, WM_LM_ENDDIALOG, 0, 0);
 }
 
-void CStartSignals::Signal() {
+bool CDialogSlot::Send(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const HWND target = Window();
+    if (!target) return false;
+    const LRESULT r = ::SendMessageW(target, message, wParam, lParam);
+    if (result) *result = r;
+    return true;
+}
+
+bool CDialogSlot::IsSet() const {
     std::lock_guard lock(m_lock);
-    const auto it = m_signals.find(::GetCurrentThreadId());
-    if (it == m_signals.end()) return;
-    ::SetEvent(it->second);
-    m_signals.erase(it);
+    return m_current.start != nullptr;
+}
+
+HWND CDialogSlot::Window() const {
+    std::lock_guard lock(m_lock);
+    return m_current.hWnd;
+}
+
+bool CDialogSlot::Peek(HWND* window) const {
+    std::lock_guard lock(m_lock);
+    *window = m_current.hWnd;
+    return m_current.start != nullptr;
+}
+
+// The dialog's side.
+
+namespace {
+const MessageEntry<CAsyncDialog> kMessages[] = {
+    {WM_LM_ENDDIALOG, &CAsyncDialog::OnLMEndDialog},
+};
+}  // namespace
+
+CAsyncDialog::CAsyncDialog(UINT templateId, std::wstring title, HWND parent)
+    : CLMDialog(templateId, std::move(title), parent) {}
+
+INT_PTR CAsyncDialog::RunFor(std::shared_ptr<CAsyncStart> start) {
+    m_start = std::move(start);
+    if (CDialogSlot* slot = m_start->Slot()) slot->Publish(*m_start, this);
+    Step(ThreadStep::Published);
+    struct Finish {
+        const CAsyncStart& start;
+        ~Finish() {
+            start.Finish();
+            Step(ThreadStep::Withdrawn);
+        }
+    } finish{*m_start};
+    return DoModal();
+}
+
+BOOL CAsyncDialog::OnInitDialog() {
+    if (!CLMDialog::OnInitDialog()) return FALSE;  // a control could not be bound: the dialog has ended
+    OnPrepare();
+    if (m_start) {
+        CDialogSlot* slot = m_start->Slot();
+        const bool endAsked = slot ? slot->WindowUp(*m_start, m_hWnd) : m_start->EndRequested();
+        if (endAsked) {
+            EndDialog(IDOK);
+            m_start->SetReady();
+            return TRUE;
+        }
+    }
+    Step(ThreadStep::WindowUp);
+    AnnounceShown();
+    if (m_start) m_start->SetReady();
+    Step(ThreadStep::Announced);
+    OnShown();
+    return TRUE;
+}
+
+LRESULT CAsyncDialog::OnLMEndDialog(WPARAM, LPARAM) {
+    EndDialog(IDOK);
+    return 0;
+}
+
+bool CAsyncDialog::OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    return DispatchTable(this, kMessages, message, wParam, lParam, pResult) ||
+           CLMDialog::OnDialogMsg(message, wParam, lParam, pResult);
+}
+
+// The thread body.
+
+void CAsyncStarts::Add(DWORD threadId, std::shared_ptr<CAsyncStart> start) {
+    std::lock_guard lock(m_lock);
+    m_starts[threadId] = std::move(start);
+}
+
+std::shared_ptr<CAsyncStart> CAsyncStarts::Take(DWORD threadId) {
+    std::lock_guard lock(m_lock);
+    const auto it = m_starts.find(threadId);
+    if (it == m_starts.end()) return nullptr;
+    std::shared_ptr<CAsyncStart> start = std::move(it->second);
+    m_starts.erase(it);
+    return start;
+}
+
+UINT RunAsyncDialogThread(LPVOID pMainWnd, DialogThreadKind kind, AsyncDialogRun run) {
+    Step(ThreadStep::ThreadStarted);
+    try {
+        CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
+        const std::shared_ptr<CAsyncStart> start = wnd.m_asyncStarts.Take();
+        if (start) {
+            struct Finish {
+                const CAsyncStart& start;
+                ~Finish() { start.Finish(); }
+            } finish{*start};
+            CDialogHook hook(&DialogHookProc, kind, start.get());
+            run(start);
+            hook.Remove();
+        }
+    } catch (...) {
+        // Nothing escapes the thread; the scopes above have finished the start
+        // and removed the hook.
+    }
+    Step(ThreadStep::ThreadEnding);
+    return 0;
 }
 
 DWORD WaitServingSentMessages(const HANDLE* handles, DWORD count, DWORD timeoutMs) {
@@ -40,108 +214,53 @@ DWORD WaitServingSentMessages(const HANDLE* handles, DWORD count, DWORD timeoutM
     }
 }
 
-void CDialogSlot::Publish(CDialog* dialog, std::atomic<bool>* endFlag) {
-    std::lock_guard lock(m_lock);
-    if (m_bClosed) endFlag->store(true);
-    if (m_pDialog) m_arrReplaced.push_back({m_pDialog, m_pEndFlag, m_hWnd});
-    m_pDialog = dialog;
-    m_pEndFlag = endFlag;
-    m_hWnd = nullptr;
-}
+// The main window's side (main thread only).
 
-bool CDialogSlot::WindowUp(CDialog* dialog, HWND hWnd, std::atomic<bool>* endFlag) {
-    std::lock_guard lock(m_lock);
-    if (m_pDialog == dialog) m_hWnd = hWnd;
-    for (Entry& e : m_arrReplaced)
-        if (e.dialog == dialog) e.hWnd = hWnd;
-    return endFlag->load();
-}
-
-void CDialogSlot::Withdraw(CDialog* dialog) {
-    std::lock_guard lock(m_lock);
-    std::erase_if(m_arrReplaced, [dialog](const Entry& e) { return e.dialog == dialog; });
-    if (m_pDialog != dialog) return;
-    m_pDialog = nullptr;
-    m_pEndFlag = nullptr;
-    m_hWnd = nullptr;
-}
-
-void CDialogSlot::End() {
-    HWND target = nullptr;
-    {
-        std::lock_guard lock(m_lock);
-        if (!m_pDialog) return;
-        // Marked under the lock: the dialog cannot be destroyed meanwhile, and a
-        // window that is not up yet sees the mark in WindowUp.
-        m_pEndFlag->store(true);
-        target = m_hWnd;
-        m_pDialog = nullptr;
-        m_pEndFlag = nullptr;
-        m_hWnd = nullptr;
-    }
-    if (target) ::SendMessageW(target, WM_LM_ENDDIALOG, 0, 0);
-}
-
-void CDialogSlot::Close() {
-    std::vector<HWND> targets;
-    {
-        std::lock_guard lock(m_lock);
-        m_bClosed = true;
-        if (m_pDialog) m_arrReplaced.push_back({m_pDialog, m_pEndFlag, m_hWnd});
-        m_pDialog = nullptr;
-        m_pEndFlag = nullptr;
-        m_hWnd = nullptr;
-        for (const Entry& e : m_arrReplaced) {
-            e.endFlag->store(true);
-            if (e.hWnd) targets.push_back(e.hWnd);
-        }
-    }
-    for (HWND target : targets) ::PostMessageW(target, WM_LM_ENDDIALOG, 0, 0);
-}
-
-bool CDialogSlot::Send(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    HWND target = Window();
-    if (!target) return false;
-    const LRESULT r = ::SendMessageW(target, message, wParam, lParam);
-    if (result) *result = r;
-    return true;
-}
-
-bool CDialogSlot::IsSet() const {
-    std::lock_guard lock(m_lock);
-    return m_pDialog != nullptr;
-}
-
-HWND CDialogSlot::Window() const {
-    std::lock_guard lock(m_lock);
-    return m_hWnd;
-}
-
-// The main window's side (main thread only): starting an asynchronous dialog
-// thread, waiting for the recorded one, and ending them all before the window
-// object goes.
-
-bool CMainWnd::StartAsyncDialog(UINT (*proc)(LPVOID)) {
-    // Suspended until its signal is registered: the thread may set it at once.
+bool CMainWnd::StartAsyncDialog(UINT (*proc)(LPVOID), CDialogSlot& slot) {
+    auto start =
+        std::make_shared<CAsyncStart>(CAsyncInputs{m_strTitle.Get(), m_nPrintCount, m_bPrintingAlt, m_nFeedMode});
+    if (!start->ReadySignal()) return false;
+    Step(ThreadStep::StartCreating);
     std::unique_ptr<CWinThread> thread = AfxBeginThread(proc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     if (!thread) return false;
     const DWORD id = thread->GetThreadId();
-    const CHandle published = m_startSignals.Register(id);
-    thread->ResumeThread();
-    if (published) {
-        const HANDLE handles[] = {published.Get(), thread->GetHandle()};
-        WaitServingSentMessages(handles, 2, kPublishWaitMs);
-    } else {
-        const HANDLE handles[] = {thread->GetHandle()};
-        WaitServingSentMessages(handles, 1, kPublishWaitMs);
+    m_asyncStarts.Add(id, start);
+    slot.Reserve(start);
+    Step(ThreadStep::StartResuming);
+    if (thread->ResumeThread() == static_cast<DWORD>(-1)) {
+        // The thread never ran and never will: nothing of this start is left.
+        ::TerminateThread(thread->GetHandle(), 0);
+        thread->Wait(kDialogThreadsEndMs);
+        m_asyncStarts.Take(id);
+        start->Finish();
+        return false;
     }
-    m_startSignals.Unregister(id);
-    // The earlier thread is not waited for here; it is kept so that the main
-    // window can end it before it goes (EndDialogThreads).
+    // Recorded before anything can be served: a request nested in the wait
+    // below finds this thread in m_pDlgThread.
     std::erase_if(m_arrUnwaitedThreads, [](const auto& t) { return t->Wait(0) == WAIT_OBJECT_0; });
     if (m_pDlgThread) m_arrUnwaitedThreads.push_back(std::move(m_pDlgThread));
     m_pDlgThread = std::move(thread);
+
+    PendingStart pending{start, ::GetTickCount64() + kStartWaitMs};
+    m_pPendingStart = &pending;
+    Step(ThreadStep::StartWaiting);
+    const HANDLE ready = start->ReadySignal();
+    WaitServingSentMessages(&ready, 1, kStartWaitMs);
+    // A request served in the wait may have finished this start already.
+    if (m_pPendingStart == &pending) m_pPendingStart = nullptr;
     return true;
+}
+
+void CMainWnd::FinishPendingStart() {
+    PendingStart* pending = m_pPendingStart;
+    if (!pending) return;
+    m_pPendingStart = nullptr;
+    Step(ThreadStep::StartFinishing);
+    const ULONGLONG now = ::GetTickCount64();
+    const DWORD left = now >= pending->deadline ? 0 : static_cast<DWORD>(pending->deadline - now);
+    ::WaitForSingleObject(pending->start->ReadySignal(), left);
+    // The outer start then returns at once, whatever its thread does next.
+    pending->start->SetReady();
 }
 
 void CMainWnd::WaitRecordedThread() {
@@ -156,9 +275,7 @@ bool CMainWnd::EndDialogThreads(DWORD timeoutMs) {
     m_pTapeFeedDlg.Close();
     m_pPrintingDlg.Close();
     m_pDakokuPrintDlg.Close();
-    if (m_pDlgThread) {
-        m_arrUnwaitedThreads.push_back(std::move(m_pDlgThread));
-    }
+    if (m_pDlgThread) m_arrUnwaitedThreads.push_back(std::move(m_pDlgThread));
     const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
     while (!m_arrUnwaitedThreads.empty()) {
         const ULONGLONG now = ::GetTickCount64();

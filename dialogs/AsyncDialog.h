@@ -1,201 +1,193 @@
-// The hand-shake between the main thread and an asynchronous (progress)
-// dialog's thread, in one place: the start signal, the published reference
-// (CDialogSlot, the main thread's side) and the dialog's side of it
-// (CSlotLink, a member of each progress dialog), and the thread body's run.
+// The asynchronous (progress) dialog as one unit: its start block, the main
+// window's slot that refers to it, the dialog's side of the hand-shake
+// (CAsyncDialog) and its thread body. docs/architecture.md, "The asynchronous
+// start", says why each step is where it is.
 //
 // How it works:
-// 1. Start (main thread, CMainWnd::StartAsyncDialog). The thread is started
-//    suspended; the main thread registers a completion signal of its own for
-//    that thread's id in CStartSignals, lets the thread run and waits for the
-//    signal or the thread's end, at most kPublishWaitMs. While it waits it
-//    serves the messages sent to it (never the posted ones, so no request is
-//    served out of turn), so no thread that sends to it can deadlock with it.
-//    Each start has its own signal, so a thread that was given up on and
-//    signals late finds its entry gone and cannot let a later start go on
-//    before that start's dialog exists.
-// 2. Publish (dialog thread, RunPublished). The body reads its inputs from the
-//    main window, builds its dialog and publishes it in its slot before the
-//    modal loop. Only once the start signal is set may the next request
-//    rewrite those inputs or talk to the dialog.
-// 3. Window up and ready (dialog thread, the dialog's OnInitDialog calls
-//    CSlotLink::WindowReady once its caption is set and it is set up for the
-//    requests that may follow). The slot records the window; the start signal
-//    is set, so the main thread goes on before the dialog is brought forward,
-//    which may have to wait on another program. An enable value or a sheet
-//    count the main thread sends next is handled after the initialisation,
-//    never undone by it.
-// 4. An end that arrives before the window exists is not lost: End() marks
-//    the dialog under the slot's lock, and WindowReady reports the mark so the
-//    dialog ends itself at once, never shown. The main thread takes the window
-//    under the lock and sends to it outside the lock.
-// 5. Withdraw (dialog thread, when the modal loop returns, however it ends,
-//    a missing template included). The body takes the reference back if it is
-//    still its own, so the main thread never talks to a dialog that is gone,
-//    and sets the start signal should the window never have come up. The
-//    dialog object stays alive while the slot refers to it, because its
-//    thread withdraws it (under the lock) before destroying it.
-// A dialog replaced by a later one (two opens in a row) is no longer the
-// slot's dialog: requests neither reach nor end it. The slot still keeps it
-// among the replaced ones until its thread withdraws it, so that Close(), when
-// the main window goes, can end it too and no dialog thread outlives the
-// window object it refers to.
+// 1. Main thread (CMainWnd::StartAsyncDialog): copies the dialog's inputs into
+//    a start block, creates the thread suspended, hands it the block, reserves
+//    the dialog's slot for it, records the thread in m_pDlgThread and lets it
+//    run. Then it waits, bounded and serving sent messages, for the block's
+//    ready signal.
+// 2. A request served inside that wait first finishes the pending start
+//    (CMainWnd::FinishPendingStart): a bounded wait for the same signal that
+//    serves nothing. The outer start then only returns.
+// 3. Dialog thread (RunAsyncDialogThread): takes its block, installs its hook,
+//    builds the dialog from the block's inputs and runs it (RunFor), published
+//    in the reserved slot entry.
+// 4. CAsyncDialog::OnInitDialog: OnPrepare, then the window goes into the slot.
+//    An end asked for before that ends the dialog at once, never shown.
+//    Otherwise the dialog announces itself; its hook brings it forward and then
+//    sets the ready signal (the announce's return sets it too, should the hook
+//    not have matched), then OnShown.
+// 5. When the modal loop returns, however it ends, the entry is withdrawn and
+//    the signal set.
+// An end (CDialogSlot::End) marks the block under the slot's lock and sends
+// WM_LM_ENDDIALOG once the window is known, so no end is lost in any order.
 #pragma once
 #include <windows.h>
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "dialogs/Foreground.h"
+#include "dialogs/LMDialog.h"
 #include "framework/Handle.h"
 
-class CDialog;
+class CAsyncDialog;
+class CDialogSlot;
 
-// How long the main thread waits for a new asynchronous dialog thread to take
-// its inputs and publish its dialog. Nothing in that time waits for another
-// program, so this bound only guards against a thread that is not scheduled;
-// the dialog's end is not lost even then.
-constexpr DWORD kPublishWaitMs = 5000;
+// How long the main thread waits for a new asynchronous dialog to come up and
+// be brought forward, and a request served meanwhile for that start to finish.
+constexpr DWORD kStartWaitMs = 5000;
 
 // How long the main window, when it goes, waits for the dialog threads it
 // started and nobody waited for, once they have been told to end.
 constexpr DWORD kDialogThreadsEndMs = 5000;
 
-class CStartSignals {
+// What an asynchronous dialog is built from, copied on the main thread before
+// the dialog's thread runs.
+struct CAsyncInputs {
+    std::wstring title;
+    int printCount = 0;
+    int printingAlt = 0;
+    int feedMode = 0;
+};
+
+// One start of an asynchronous dialog, shared by the main thread, the slot
+// and the dialog's thread.
+class CAsyncStart final : public HandOffListener {
 public:
-    // Main thread, before thread `threadId` runs: a fresh unset signal for it.
-    // Empty when no event can be made (the caller then waits for the thread).
-    CHandle Register(DWORD threadId);
-    // Main thread, when its wait is over: the thread can no longer set it.
-    void Unregister(DWORD threadId);
-    // Dialog thread: sets the current thread's signal if it still has one.
-    void Signal();
+    explicit CAsyncStart(CAsyncInputs inputs);
+
+    const CAsyncInputs& Inputs() const { return m_inputs; }
+    // The ready signal (manual reset); null when it could not be made.
+    HANDLE ReadySignal() const { return m_ready.Get(); }
+    void SetReady() const;
+    // The slot that reserved this start, or null.
+    CDialogSlot* Slot() const { return m_pSlot.load(); }
+    // Withdraws the start from its slot and sets the ready signal; idempotent.
+    void Finish() const;
+
+    bool EndRequested() const override { return m_bEndRequested.load(); }
+    void HandedOff() override { SetReady(); }
+
+private:
+    friend class CDialogSlot;
+
+    const CAsyncInputs m_inputs;
+    CHandle m_ready;
+    std::atomic<bool> m_bEndRequested{false};
+    std::atomic<CDialogSlot*> m_pSlot{nullptr};
+};
+
+// The main window's reference to one kind of asynchronous dialog: the start
+// it reserved last (the current entry) and the replaced ones still running.
+class CDialogSlot {
+public:
+    // Main thread, before the start's thread runs: `start` becomes the current
+    // entry; an earlier one is kept among the replaced. After Close() the start
+    // is marked ended at once.
+    void Reserve(const std::shared_ptr<CAsyncStart>& start);
+    // Dialog thread: the dialog run for `start`, and its window once it exists.
+    // WindowUp returns true when the dialog has been asked to end.
+    void Publish(const CAsyncStart& start, CAsyncDialog* dialog);
+    bool WindowUp(const CAsyncStart& start, HWND hWnd);
+    // Dialog thread, after the modal loop: forgets `start`'s entry.
+    void Withdraw(const CAsyncStart& start);
+
+    // Main thread: ends the current dialog (marks it, and sends WM_LM_ENDDIALOG
+    // once its window exists) and empties the slot. No-op when empty.
+    void End();
+    // Main thread, when the main window goes: marks every entry ended, posts
+    // WM_LM_ENDDIALOG to each window, and ends every later start at once.
+    void Close();
+    // Main thread: sends to the current dialog's window; false when there is
+    // none yet. `result` gets the answer.
+    bool Send(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
+    // Runs f(dialog) under the lock while the current dialog is published, its
+    // class being T; f must not wait or send. False when there is none.
+    template <class T, class F>
+    bool With(F&& f) {
+        std::lock_guard lock(m_lock);
+        if (!m_current.dialog) return false;
+        f(static_cast<T*>(m_current.dialog));
+        return true;
+    }
+
+    // A start is reserved (its dialog may not be up yet).
+    bool IsSet() const;
+    // The current dialog's window, or null.
+    HWND Window() const;
+    // IsSet() and Window() in one read.
+    bool Peek(HWND* window) const;
+
+private:
+    struct Entry {
+        std::shared_ptr<CAsyncStart> start;
+        CAsyncDialog* dialog = nullptr;
+        HWND hWnd = nullptr;
+    };
+    Entry* Find(const CAsyncStart& start);
+
+    mutable std::mutex m_lock;
+    Entry m_current;
+    std::vector<Entry> m_arrReplaced;  // replaced entries whose threads have not withdrawn them
+    bool m_bClosed = false;
+};
+
+// What every asynchronous dialog shares: its side of the hand-shake and the
+// end message. A derived class sets itself up for the requests that may
+// follow in OnPrepare and may act once it is in front in OnShown.
+class CAsyncDialog : public CLMDialog {
+public:
+    // Runs the dialog modally for `start`: published in the start's slot, and
+    // withdrawn however the run ends. DoModal's result.
+    INT_PTR RunFor(std::shared_ptr<CAsyncStart> start);
+
+    // WM_LM_ENDDIALOG: ends the dialog with IDOK.
+    LRESULT OnLMEndDialog(WPARAM wParam, LPARAM lParam);
+
+protected:
+    CAsyncDialog(UINT templateId, std::wstring title, HWND parent);
+
+    BOOL OnInitDialog() final;
+    // Before the main thread may talk to the window: anything a request that
+    // follows must not see undone.
+    virtual void OnPrepare() {}
+    // After the dialog has been brought forward.
+    virtual void OnShown() {}
+    bool OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+private:
+    std::shared_ptr<CAsyncStart> m_start;  // this run's start: its inputs, end mark and ready signal
+};
+
+// Hands each new asynchronous dialog thread its start block: the main thread
+// adds it before the thread runs, the thread takes it first thing.
+class CAsyncStarts {
+public:
+    void Add(DWORD threadId, std::shared_ptr<CAsyncStart> start);
+    // The current thread's block (null when none was added), removed.
+    std::shared_ptr<CAsyncStart> Take(DWORD threadId = ::GetCurrentThreadId());
 
 private:
     std::mutex m_lock;
-    std::map<DWORD, HANDLE> m_signals;  // not owned: the waiting main thread's events
+    std::map<DWORD, std::shared_ptr<CAsyncStart>> m_starts;
 };
+
+// The body of every asynchronous dialog thread: takes the thread's start,
+// installs the hook for `kind` and calls run(start), which builds the dialog
+// from the start's inputs and runs it with RunFor. The start is finished
+// however the body ends. Returns 0.
+using AsyncDialogRun = void (*)(const std::shared_ptr<CAsyncStart>& start);
+UINT RunAsyncDialogThread(LPVOID pMainWnd, DialogThreadKind kind, AsyncDialogRun run);
 
 // Waits for any of `handles` up to `timeoutMs`, dispatching the messages sent
 // to this thread meanwhile; posted messages stay queued. WaitForMultipleObjects'
 // result (WAIT_TIMEOUT on time-out).
 DWORD WaitServingSentMessages(const HANDLE* handles, DWORD count, DWORD timeoutMs);
-
-class CDialogSlot {
-public:
-    // Dialog thread: publish `dialog` (replacing any earlier one). `endFlag` is
-    // the dialog's own end-requested flag; after Close() it is raised at once.
-    void Publish(CDialog* dialog, std::atomic<bool>* endFlag);
-    // Dialog thread, once its window exists: records the window and returns true
-    // when the main thread already asked this dialog to end.
-    bool WindowUp(CDialog* dialog, HWND hWnd, std::atomic<bool>* endFlag);
-    // Dialog thread, after the modal loop: withdraws the reference if it is `dialog`.
-    void Withdraw(CDialog* dialog);
-
-    // Main thread: ends the published dialog (sends WM_LM_ENDDIALOG once its window
-    // exists, else marks it so it ends itself) and empties the slot. No-op when empty.
-    void End();
-    // Main thread, when the main window goes: ends the published dialog and
-    // every replaced one still running (posted, so no dialog thread can hold
-    // the main thread up), and ends every dialog published from now on as it
-    // comes up.
-    void Close();
-    // Main thread: sends a message to the published dialog's window; false when
-    // no dialog is published or its window does not exist yet. `result` gets the answer.
-    bool Send(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
-    // Runs f(dialog) under the lock while a dialog is published; f must not wait
-    // or send. Returns false when the slot is empty.
-    template <class F>
-    bool With(F&& f) {
-        std::lock_guard lock(m_lock);
-        if (!m_pDialog) return false;
-        f(m_pDialog);
-        return true;
-    }
-
-    bool IsSet() const;
-    HWND Window() const;  // the published dialog's window, or null
-
-private:
-    struct Entry {
-        CDialog* dialog;
-        std::atomic<bool>* endFlag;
-        HWND hWnd;
-    };
-
-    mutable std::mutex m_lock;
-    CDialog* m_pDialog = nullptr;
-    std::atomic<bool>* m_pEndFlag = nullptr;
-    HWND m_hWnd = nullptr;
-    std::vector<Entry> m_arrReplaced;  // replaced dialogs whose threads have not withdrawn them
-    bool m_bClosed = false;
-};
-
-// A slot whose dialogs are of class T, so that the main thread reaches the
-// published dialog's own members without a cast of its own. The thread
-// bodies publish through RunPublished, which takes only a slot of the
-// dialog's own class.
-template <class T>
-class CDialogSlotOf : public CDialogSlot {
-public:
-    // Runs f(dialog) under the lock while a dialog is published; f must not
-    // wait or send. Returns false when the slot is empty.
-    template <class F>
-    bool With(F&& f) {
-        return CDialogSlot::With([&f](CDialog* dialog) { f(static_cast<T*>(dialog)); });
-    }
-};
-
-class CSlotLink {
-public:
-    // Before the modal loop: publishes `dialog` in `slot`; the window's arrival
-    // or the withdraw sets this thread's signal in `signals` (null: nobody waits).
-    void Publish(CDialog* dialog, CDialogSlot& slot, CStartSignals* signals = nullptr) {
-        m_pSlot = &slot;
-        m_pSignals = signals;
-        slot.Publish(dialog, &m_bEndRequested);
-    }
-    // From OnInitDialog, once the caption is set and the dialog is set up for
-    // the requests that may follow, before it is brought forward: records the
-    // window in the slot and lets the waiting main thread go on. True when the
-    // dialog has been asked to end already, so it must end at once. A dialog
-    // run without a slot is never asked.
-    bool WindowReady(CDialog* dialog, HWND hWnd) {
-        const bool endAsked = m_pSlot ? m_pSlot->WindowUp(dialog, hWnd, &m_bEndRequested) : m_bEndRequested.load();
-        Ready();
-        return endAsked;
-    }
-    // After the modal loop: takes the reference back unless the main thread
-    // has already emptied or replaced it.
-    void Withdraw(CDialog* dialog) {
-        if (m_pSlot) m_pSlot->Withdraw(dialog);
-        m_pSlot = nullptr;
-        Ready();
-    }
-
-    std::atomic<bool> m_bEndRequested{false};
-
-private:
-    // The main thread, waiting since it started this dialog, goes on.
-    void Ready() {
-        if (m_pSignals) m_pSignals->Signal();
-        m_pSignals = nullptr;
-    }
-
-    CDialogSlot* m_pSlot = nullptr;
-    CStartSignals* m_pSignals = nullptr;  // not owned: the main window's
-};
-
-// The body of an asynchronous dialog thread: publishes `dlg` in `slot` and
-// runs the dialog, which lets the waiting main thread go on once it is
-// initialised; the reference is withdrawn (and the main thread let go)
-// however the run ends.
-template <class Dialog>
-void RunPublished(Dialog& dlg, CDialogSlotOf<Dialog>& slot, CStartSignals* signals) {
-    dlg.m_slotLink.Publish(&dlg, slot, signals);
-    struct Withdraw {
-        Dialog& dlg;
-        ~Withdraw() { dlg.m_slotLink.Withdraw(&dlg); }
-    } withdraw{dlg};
-    dlg.DoModal();  // its result is not used
-}

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "app/LabelMonitorApp.h"
+#include "dialogs/ThreadSteps.h"
 #include "mainwnd/MainWnd.h"
 #include "mainwnd/WindowMessages.h"
 
@@ -12,6 +13,10 @@ namespace {
 thread_local HHOOK t_ownHook = nullptr;
 // The kind of dialog the current thread runs.
 thread_local DialogThreadKind t_kind = DialogThreadKind::Other;
+// The listener of the asynchronous dialog the current thread runs, or null.
+thread_local HandOffListener* t_listener = nullptr;
+
+bool EndRequested() { return t_listener && t_listener->EndRequested(); }
 
 void Unhook(HHOOK hook) {
     if (hook) ::UnhookWindowsHookEx(hook);
@@ -57,8 +62,9 @@ bool Responds(const ForegroundCalls& calls, HWND foreground) {
 
 }  // namespace
 
-CDialogHook::CDialogHook(HOOKPROC proc, DialogThreadKind kind) {
+CDialogHook::CDialogHook(HOOKPROC proc, DialogThreadKind kind, HandOffListener* listener) {
     t_kind = kind;
+    t_listener = listener;
     Unhook(ZIVAVEvu.m_hHook.exchange(nullptr));
     const HHOOK mine = ::SetWindowsHookExW(WH_CALLWNDPROC, proc, nullptr, ::GetCurrentThreadId());
     t_ownHook = mine;
@@ -67,7 +73,10 @@ CDialogHook::CDialogHook(HOOKPROC proc, DialogThreadKind kind) {
     Unhook(ZIVAVEvu.m_hHook.exchange(mine));
 }
 
-void CDialogHook::Remove() noexcept { RemoveOwnHook(); }
+void CDialogHook::Remove() noexcept {
+    RemoveOwnHook();
+    t_listener = nullptr;
+}
 
 void RemoveOwnHook() noexcept {
     HHOOK mine = t_ownHook;
@@ -90,6 +99,8 @@ LRESULT CALLBACK DialogHookProc(int code, WPARAM wParam, LPARAM lParam) {
             // window is asked too, for a hook run outside the thread bodies.
             const bool plain = kind == DialogThreadKind::TapeFeed || wnd->IsTapeFeedDialog(msg->hwnd);
             BringForward(msg->hwnd, *wnd, plain);
+            // The main thread, waiting for this dialog to come up, goes on.
+            if (msg->message == WM_LM_DIALOGSHOWN && t_listener) t_listener->HandedOff();
         }
     } catch (...) {
         // Nothing escapes into the system; the message goes on unchanged.
@@ -128,7 +139,13 @@ void SetForegroundCalls(const ForegroundCalls* calls) { g_calls.store(calls ? ca
 void BringForward(HWND hWnd, const CMainWnd& wnd, bool plain) {
     const ForegroundCalls& calls = *g_calls.load();
     const HWND foreground = calls.getForegroundWindow();
-    if (plain || IsMainThreadWindow(wnd, foreground) || !Responds(calls, foreground)) {
+    const bool mainInFront = IsMainThreadWindow(wnd, foreground);
+    if (!plain && !mainInFront) Step(ThreadStep::HandOffProbing);
+    const bool joined = !plain && !mainInFront && Responds(calls, foreground);
+    // An end may have arrived while the probe waited.
+    if (EndRequested()) return;
+    Step(ThreadStep::HandOffForeground);
+    if (!joined) {
         calls.setForegroundWindow(hWnd);
     } else {
         const DWORD foregroundThread = ::GetWindowThreadProcessId(foreground, nullptr);
@@ -137,5 +154,6 @@ void BringForward(HWND hWnd, const CMainWnd& wnd, bool plain) {
         calls.setForegroundWindow(hWnd);
         calls.attachThreadInput(self, foregroundThread, FALSE);
     }
+    Step(ThreadStep::HandOffTopmost);
     calls.setWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
 }

@@ -52,6 +52,18 @@
 
 class CMainWnd;
 
+// What an asynchronous dialog's thread tells its hook: whether the dialog has
+// been asked to end (then it is not brought forward), and where the hook
+// reports that the dialog is in front.
+class HandOffListener {
+public:
+    virtual bool EndRequested() const = 0;
+    virtual void HandedOff() = 0;
+
+protected:
+    ~HandOffListener() = default;
+};
+
 // What the hook of the current thread must know of the dialog it runs. Given
 // to the hook's scope, so it is in place before any message of the dialog can
 // reach the hook.
@@ -62,14 +74,15 @@ enum class DialogThreadKind {
 };
 
 // The hook of the current dialog thread. Construction records the thread's
-// kind, removes whatever hook the slot holds (whichever thread installed it),
+// kind and listener (null: none), removes whatever hook the slot holds (whichever thread installed it),
 // installs `proc` for the current thread and records it in the slot (empty
 // when installation failed). Remove(), or the destructor, removes the
 // thread's own hook and empties the slot when the slot still holds it; a
 // newer thread's hook stays.
 class CDialogHook {
 public:
-    explicit CDialogHook(HOOKPROC proc, DialogThreadKind kind = DialogThreadKind::Other);
+    explicit CDialogHook(HOOKPROC proc, DialogThreadKind kind = DialogThreadKind::Other,
+                         HandOffListener* listener = nullptr);
     ~CDialogHook() { Remove(); }
     CDialogHook(const CDialogHook&) = delete;
     CDialogHook& operator=(const CDialogHook&) = delete;
@@ -117,5 +130,6 @@ const ForegroundCalls& PlatformForegroundCalls();
 void SetForegroundCalls(const ForegroundCalls* calls);
 
 // Brings hWnd forward by the way its thread and the foreground call for.
-// `plain`: the caller has decided on SetForegroundWindow alone.
+// `plain`: the caller has decided on SetForegroundWindow alone. Nothing is
+// done for a dialog whose thread's listener says it has been asked to end.
 void BringForward(HWND hWnd, const CMainWnd& wnd, bool plain);

@@ -34,12 +34,13 @@ UINT MsgBoxThreadProc(LPVOID pParam) {
 }
 
 int CMainWnd::DoMsgBoxRequest(const LMREQ_MSGBOX& req, LMRESPONSE& resp) {
-    if (m_pTapeFeedDlg.IsSet()) {
+    HWND feed = nullptr;
+    if (m_pTapeFeedDlg.Peek(&feed)) {
         // No hook, no second attempt, and the fields of the thread path stay
         // as they are: a box on the main thread may nest inside another request.
         const std::wstring caption = SlotText(req.szCaption);
         const std::wstring message = SlotText(req.szMessage);
-        resp.nValue = ::MessageBoxW(m_pTapeFeedDlg.Window(), message.c_str(), caption.c_str(), req.nType);
+        resp.nValue = ::MessageBoxW(feed, message.c_str(), caption.c_str(), req.nType);
         return 1;
     }
     m_strTitle.Set(SlotText(req.szCaption));

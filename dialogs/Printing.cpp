@@ -7,44 +7,31 @@
 
 namespace {
 const MessageEntry<CPrinting> kMessages[] = {
-    {WM_LM_ENDDIALOG, &CPrinting::OnLMEndDialog},
     {WM_LM_ENABLECANCEL, &CPrinting::OnLMEnableCancel},
     {WM_LM_PRINTCOUNT, &CPrinting::OnLMPrintCount},
 };
 }  // namespace
 
 CPrinting::CPrinting(const std::wstring& title, int printCount, UINT templateId, HWND parent)
-    : CLMDialog(templateId, title, parent), m_nPrintCount(printCount) {}
+    : CAsyncDialog(templateId, title, parent), m_nPrintCount(printCount) {}
 
 void CPrinting::DoDataExchange(CDataExchange* pDX) {
-    CLMDialog::DoDataExchange(pDX);
+    CAsyncDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDCANCEL, m_btnCancel);
 }
 
-BOOL CPrinting::OnInitDialog() {
-    if (!CLMDialog::OnInitDialog()) return FALSE;  // no Cancel button: the dialog has ended
+void CPrinting::OnPrepare() {
     SetDlgItemText(IDC_PRINTSTATE, LoadResString(IDS_PRINTING).c_str());
     SetDlgItemText(IDC_PRINTCOUNT, FormatResString(IDS_PRINTCOUNT, m_nPrintCount).c_str());
-    // Set up for the requests that may follow before the main thread learns
-    // of the window: an enable value arriving during the bring-forward below
-    // is then not undone by this initialisation.
     m_btnCancel.EnableWindow(FALSE);  // until the printer side enables it
     EnableSystemClose(FALSE);
-    // The window now exists for the main thread, which goes on. An end it
-    // asked for earlier is carried out here; such a dialog is never shown.
-    const bool endAsked = m_slotLink.WindowReady(this, m_hWnd);
-    if (endAsked) {
-        EndDialog(IDOK);
-        return TRUE;
-    }
-    AnnounceShown();
-    // The hook has done its work: this dialog is in front. Removed now rather
-    // than at the thread's end, so the count updates sent to this thread for
-    // the rest of the job do not each pass through the hook chain (three
-    // server calls per sent message under Wine). Removing it is idempotent:
-    // the thread's own end finds nothing left to remove.
+}
+
+void CPrinting::OnShown() {
+    // In front now: the hook is removed rather than at the thread's end, so the
+    // count updates sent for the rest of the job do not each pass through the
+    // hook chain (three server calls per sent message under Wine).
     RemoveOwnHook();
-    return TRUE;
 }
 
 void CPrinting::EnableSystemClose(BOOL enable) {
@@ -59,11 +46,6 @@ void CPrinting::OnCancel() {
     // button stays disabled whatever the printer side asks later.
     m_bCancel.store(1);
     m_btnCancel.EnableWindow(FALSE);
-}
-
-LRESULT CPrinting::OnLMEndDialog(WPARAM, LPARAM) {
-    EndDialog(IDOK);
-    return 0;
 }
 
 LRESULT CPrinting::OnLMEnableCancel(WPARAM wParam, LPARAM) {
@@ -82,5 +64,5 @@ LRESULT CPrinting::OnLMPrintCount(WPARAM wParam, LPARAM) {
 
 bool CPrinting::OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     return DispatchTable(this, kMessages, message, wParam, lParam, pResult) ||
-           CLMDialog::OnDialogMsg(message, wParam, lParam, pResult);
+           CAsyncDialog::OnDialogMsg(message, wParam, lParam, pResult);
 }

@@ -14,10 +14,9 @@
 #include <string>
 
 #include "dialogs/AsyncDialog.h"
-#include "dialogs/LMDialog.h"
 #include "framework/Controls.h"
 
-class CPrinting : public CLMDialog {
+class CPrinting : public CAsyncDialog {
 public:
     CPrinting(const std::wstring& title, int printCount, UINT templateId, HWND parent);
 
@@ -26,18 +25,17 @@ public:
     void EnableSystemClose(BOOL enable);
 
     // Message handlers (the dialog's thread).
-    LRESULT OnLMEndDialog(WPARAM wParam, LPARAM lParam);     // ends the dialog with IDOK
     LRESULT OnLMEnableCancel(WPARAM wParam, LPARAM lParam);  // low 32 bits of wParam: enable
     LRESULT OnLMPrintCount(WPARAM wParam, LPARAM lParam);    // low 16 bits of wParam: the count
 
     CButton m_btnCancel;
     std::atomic<int32_t> m_bCancel{0};  // 1 once the user pressed Cancel
     int m_nPrintCount;                  // the count shown when the dialog opens
-    CSlotLink m_slotLink;               // where the dialog is published, and its end request
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnInitDialog() override;
+    void OnPrepare() override;
+    void OnShown() override;
     void OnOK() override;
     void OnCancel() override;
     bool OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

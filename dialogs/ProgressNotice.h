@@ -9,23 +9,15 @@
 #include <string>
 
 #include "dialogs/AsyncDialog.h"
-#include "dialogs/LMDialog.h"
 #include "res/resource.h"
 
-class CProgressNotice : public CLMDialog {
-public:
-    // Message handlers (the dialog's thread).
-    LRESULT OnLMEndDialog(WPARAM wParam, LPARAM lParam);  // ends the dialog with IDOK
-
-    CSlotLink m_slotLink;  // where the dialog is published, and its end request
-
+class CProgressNotice : public CAsyncDialog {
 protected:
-    CProgressNotice(const std::wstring& title, UINT templateId, HWND parent);
+    CProgressNotice(const std::wstring& title, UINT templateId, HWND parent)
+        : CAsyncDialog(templateId, title, parent) {}
 
-    BOOL OnInitDialog() override;
-    void OnOK() override;
-    void OnCancel() override;
-    bool OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void OnOK() override {}      // Enter leaves the dialog open
+    void OnCancel() override {}  // so do Esc and a close request
 };
 
 class CTapeFeed : public CProgressNotice {

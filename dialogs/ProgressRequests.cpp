@@ -1,7 +1,5 @@
 #include "dialogs/ProgressRequests.h"
 
-#include <atomic>
-
 #include "dialogs/Foreground.h"
 #include "dialogs/Printing.h"
 #include "dialogs/ProgressNotice.h"
@@ -16,7 +14,7 @@ int CMainWnd::DoTapeFeedRequest(const LMREQ_TAPEFEED& req, LMRESPONSE&) {
     // Taken also when closing: the next dialog's caption and form.
     m_strTitle.Set(SlotText(req.szCaption));
     m_nFeedMode = req.nFeedMode;
-    if (req.nClose == 0) return StartAsyncDialog(&TapeFeedThreadProc) ? 1 : 0;
+    if (req.nClose == 0) return StartAsyncDialog(&TapeFeedThreadProc, m_pTapeFeedDlg) ? 1 : 0;
     // Closing neither waits for the dialog's thread nor forgets it.
     m_pTapeFeedDlg.End();
     return 1;
@@ -26,18 +24,18 @@ int CMainWnd::DoPrintingRequest(const LMREQ_PRINTING& req, LMRESPONSE&) {
     m_strTitle.Set(SlotText(req.szCaption));
     m_nPrintCount = req.nPrintCount;
     m_bPrintingAlt = 0;
-    return StartAsyncDialog(&PrintingThreadProc) ? 1 : 0;
+    return StartAsyncDialog(&PrintingThreadProc, m_pPrintingDlg) ? 1 : 0;
 }
 
 int CMainWnd::DoPrinting2Request(const LMREQ_CAPTION& req, LMRESPONSE&) {
     m_strTitle.Set(SlotText(req.szText));
     m_bPrintingAlt = 1;  // the sheet count stays what the last printing request left
-    return StartAsyncDialog(&PrintingThreadProc) ? 1 : 0;
+    return StartAsyncDialog(&PrintingThreadProc, m_pPrintingDlg) ? 1 : 0;
 }
 
 int CMainWnd::DoGetCancelRequest(LMRESPONSE& resp) {
     // Read under the slot's lock: the dialog cannot go while it is read.
-    m_pPrintingDlg.With([&resp](const CPrinting* printing) { resp.nValue = printing->m_bCancel.load(); });
+    m_pPrintingDlg.With<CPrinting>([&resp](const CPrinting* printing) { resp.nValue = printing->m_bCancel.load(); });
     return 1;
 }
 
@@ -45,7 +43,7 @@ int CMainWnd::DoDakokuPrintRequest(LMRESPONSE&) {
     m_pPrintingDlg.End();
     WaitRecordedThread();
     // No caption of its own: the dialog shows the title the last request left.
-    return StartAsyncDialog(&DakokuPrintThreadProc) ? 1 : 0;
+    return StartAsyncDialog(&DakokuPrintThreadProc, m_pDakokuPrintDlg) ? 1 : 0;
 }
 
 int CMainWnd::DoReprintRequest(const LMREQ_REPRINT& req, LMRESPONSE& resp) {
@@ -73,63 +71,31 @@ int CMainWnd::DoPrintCountRequest(const LMREQ_VALUE& req, LMRESPONSE&) {
     return 1;
 }
 
-// The dialog threads. The asynchronous bodies run their dialog through
-// RunPublished (AsyncDialog.h). The hook is removed after the last modal loop;
-// the dialog object goes last.
-
-namespace {
-
-std::atomic<void (*)(AsyncDialogStep)> g_stepHook{nullptr};
-
-void Step(AsyncDialogStep step) {
-    if (auto hook = g_stepHook.load()) hook(step);
-}
-
-// The body of every asynchronous dialog thread: installs the hook for `kind`,
-// builds the dialog with makeDialog(wnd), which reads the inputs, and runs it
-// published in the main window's `slot`.
-template <class Dialog, class MakeDialog>
-UINT RunAsyncDialogThread(LPVOID pMainWnd, DialogThreadKind kind, CDialogSlotOf<Dialog> CMainWnd::*slot,
-                          MakeDialog makeDialog) {
-    Step(AsyncDialogStep::Started);
-    try {
-        CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
-        CDialogHook hook(&DialogHookProc, kind);
-        Dialog dlg = makeDialog(wnd);
-        RunPublished(dlg, wnd.*slot, &wnd.m_startSignals);
-        hook.Remove();
-    } catch (...) {
-        // Nothing escapes the thread; the scopes above have withdrawn the
-        // dialog and removed the hook.
-    }
-    Step(AsyncDialogStep::Ending);
-    return 0;
-}
-
-}  // namespace
-
-void SetAsyncDialogStepHook(void (*step)(AsyncDialogStep)) { g_stepHook.store(step); }
+// The dialog threads. Each builds its dialog on its own stack; the hook is
+// removed after the last modal loop, the dialog object goes last.
 
 UINT TapeFeedThreadProc(LPVOID pMainWnd) {
     // Known as the tape feed dialog's thread before its hook sees anything.
-    return RunAsyncDialogThread(pMainWnd, DialogThreadKind::TapeFeed, &CMainWnd::m_pTapeFeedDlg,
-                                [](const CMainWnd& wnd) {
-                                    const UINT templateId = wnd.m_nFeedMode == 1 ? IDD_TAPEFEED_CUT : IDD_TAPEFEED;
-                                    return CTapeFeed(wnd.m_strTitle.Get(), templateId, nullptr);
-                                });
+    return RunAsyncDialogThread(pMainWnd, DialogThreadKind::TapeFeed, [](const std::shared_ptr<CAsyncStart>& start) {
+        const CAsyncInputs& in = start->Inputs();
+        CTapeFeed dlg(in.title, in.feedMode == 1 ? IDD_TAPEFEED_CUT : IDD_TAPEFEED, nullptr);
+        dlg.RunFor(start);
+    });
 }
 
 UINT PrintingThreadProc(LPVOID pMainWnd) {
-    return RunAsyncDialogThread(pMainWnd, DialogThreadKind::Progress, &CMainWnd::m_pPrintingDlg,
-                                [](const CMainWnd& wnd) {
-                                    const UINT templateId = wnd.m_bPrintingAlt != 0 ? IDD_PRINTING2 : IDD_PRINTING;
-                                    return CPrinting(wnd.m_strTitle.Get(), wnd.m_nPrintCount, templateId, nullptr);
-                                });
+    return RunAsyncDialogThread(pMainWnd, DialogThreadKind::Progress, [](const std::shared_ptr<CAsyncStart>& start) {
+        const CAsyncInputs& in = start->Inputs();
+        CPrinting dlg(in.title, in.printCount, in.printingAlt != 0 ? IDD_PRINTING2 : IDD_PRINTING, nullptr);
+        dlg.RunFor(start);
+    });
 }
 
 UINT DakokuPrintThreadProc(LPVOID pMainWnd) {
-    return RunAsyncDialogThread(pMainWnd, DialogThreadKind::Progress, &CMainWnd::m_pDakokuPrintDlg,
-                                [](const CMainWnd& wnd) { return CDakokuPrint(wnd.m_strTitle.Get(), nullptr); });
+    return RunAsyncDialogThread(pMainWnd, DialogThreadKind::Progress, [](const std::shared_ptr<CAsyncStart>& start) {
+        CDakokuPrint dlg(start->Inputs().title, nullptr);
+        dlg.RunFor(start);
+    });
 }
 
 UINT ReprintConfirmThreadProc(LPVOID pMainWnd) {

@@ -21,6 +21,10 @@ LRESULT CMainWnd::OnLMRequest(WPARAM wParam, LPARAM lParam) {
     const uint64_t hMessage = data->hMessage;
     const void* request = data->pRequest;
 
+    // A request sent to the main thread while it waits for a new dialog to
+    // come up is served only once that start is over.
+    FinishPendingStart();
+
     LMRESPONSE resp;
     std::memset(&resp, 0, sizeof resp);
     if (request != nullptr) {

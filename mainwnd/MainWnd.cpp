@@ -8,6 +8,9 @@
 #include "viewer/ViewerMessages.h"
 
 namespace {
+// The pause between the exit request's answer and the window's end.
+constexpr DWORD kTerminatePauseMs = 500;
+
 // One message per line, as the table is read.
 // clang-format off
 const MessageEntry<CMainWnd> kMessages[] = {
@@ -75,7 +78,7 @@ int CMainWnd::DoExitRequest(LMRESPONSE&) {
 }
 
 LRESULT CMainWnd::OnLMTerminate(WPARAM, LPARAM) {
-    ::Sleep(500);
+    ::Sleep(kTerminatePauseMs);
     ::DestroyWindow(m_hWnd);
     ::PostQuitMessage(0);
     return 0;

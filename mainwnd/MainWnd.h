@@ -1,19 +1,7 @@
 // The hidden main window: receives the link's requests, the terminate message
 // and the viewer's notifications, and holds all state that outlives a request.
-//
-// Threads: every handler runs on the main thread. Dialog threads read their
-// inputs from the fields below and write their results back; a synchronous
-// request's thread start and end order those accesses. The fields that
-// asynchronous dialog threads and hooks touch while the main thread goes on
-// are made safe by their types: the caption is a CSharedText, the dialog
-// references are CDialogSlots, the main thread's id is atomic, and the inputs
-// of an asynchronous dialog are read before its thread publishes the dialog,
-// which the main thread waits for.
-//
-// Lifetime: dialog threads refer to this object. Before it goes, every
-// asynchronous dialog still up is ended and its thread waited for, bounded
-// (EndDialogThreads); the application keeps the object alive when a thread
-// outlasts that bound.
+// Every handler runs on the main thread; which fields dialog threads share and
+// how each is made safe: docs/architecture.md, "Threads and shared state".
 #pragma once
 #include <windows.h>
 
@@ -23,16 +11,13 @@
 #include <vector>
 
 #include "dialogs/AsyncDialog.h"
+#include "dialogs/ThreadSteps.h"
 #include "framework/Array.h"
 #include "framework/Thread.h"
 #include "framework/Wnd.h"
 #include "link/Records.h"
 #include "mainwnd/SharedText.h"
 #include "viewer/ViewerRequests.h"
-
-class CDakokuPrint;
-class CPrinting;
-class CTapeFeed;
 
 class CMainWnd : public CWnd {
 public:
@@ -89,16 +74,21 @@ public:
     // and waited for without a time limit; false when the thread could not be
     // started.
     bool RunSyncDialog(UINT (*proc)(LPVOID)) {
+        Step(ThreadStep::SyncStarting);
         std::unique_ptr<CWinThread> thread = AfxBeginThread(proc, this);
         if (!thread) return false;
         thread->Wait(INFINITE);
+        Step(ThreadStep::SyncEnded);
         return true;
     }
-    // The asynchronous ones: dialogs/AsyncDialog.cpp, with the hand-shake.
-    // Starts an asynchronous dialog thread and records it in m_pDlgThread; waits
-    // (bounded) until the thread has read its inputs and its dialog is published
-    // and initialised.
-    bool StartAsyncDialog(UINT (*proc)(LPVOID));
+    // The asynchronous ones (dialogs/AsyncDialog.cpp, with the hand-shake).
+    // Starts the thread of a dialog published in `slot`, from the inputs the
+    // fields hold now, and records it in m_pDlgThread; waits (bounded) until
+    // the dialog is up and in front. False when no thread could be started.
+    bool StartAsyncDialog(UINT (*proc)(LPVOID), CDialogSlot& slot);
+    // Called before any request is served: a start still waiting (the request
+    // was sent to the main thread during that wait) is finished first, bounded.
+    void FinishPendingStart();
     // Waits for the recorded asynchronous dialog thread, then forgets it.
     void WaitRecordedThread();
     // Before the object goes: ends every asynchronous dialog still up (also
@@ -111,7 +101,7 @@ public:
     // (mainwnd/MainWnd.cpp).
     void Close();
 
-    // Fields, in declaration order of the design.
+    // The fields the requests and dialog threads share, in their contract's order.
     HICON m_hIcon = nullptr;
     CSharedText m_strTitle;
     std::wstring m_strMessage;
@@ -133,26 +123,33 @@ public:
     int m_nReprintPage = 0;
     uint64_t m_hServer = 0;
     std::unique_ptr<CWinThread> m_pDlgThread;
-    CDialogSlotOf<CTapeFeed> m_pTapeFeedDlg;
-    CDialogSlotOf<CPrinting> m_pPrintingDlg;
-    CDialogSlotOf<CDakokuPrint> m_pDakokuPrintDlg;
+    CDialogSlot m_pTapeFeedDlg;     // a CTapeFeed
+    CDialogSlot m_pPrintingDlg;     // a CPrinting
+    CDialogSlot m_pDakokuPrintDlg;  // a CDakokuPrint
     std::wstring m_strServerName;
     int m_nFeedMode = 0;
     int m_bPrintingAlt = 0;
 
-    // The signal of each asynchronous start, set by its thread once its
-    // dialog's window is published (or its run is over).
-    CStartSignals m_startSignals;
+    // Our own state, beyond the fields above.
+
+    // Each new asynchronous dialog thread's start block, until it takes it.
+    CAsyncStarts m_asyncStarts;
+    // The asynchronous start whose wait is running (main thread only): a
+    // request served inside that wait finishes it first.
+    struct PendingStart {
+        std::shared_ptr<CAsyncStart> start;
+        ULONGLONG deadline;
+    };
+    PendingStart* m_pPendingStart = nullptr;
     // Asynchronous dialog threads replaced in m_pDlgThread without a wait,
     // kept until they end or EndDialogThreads has waited for them.
     std::vector<std::unique_ptr<CWinThread>> m_arrUnwaitedThreads;
-
-    // WM_CREATE's entry in the message table; calls OnCreate.
-    LRESULT OnCreateMessage(WPARAM wParam, LPARAM lParam);
-
     // The thread that created the window (OnCreate), read by dialog threads
     // to tell the main thread's windows; atomic, as it is written while they may run.
     std::atomic<DWORD> m_nMainThreadId{0};
+
+    // WM_CREATE's entry in the message table; calls OnCreate.
+    LRESULT OnCreateMessage(WPARAM wParam, LPARAM lParam);
 
 protected:
     bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

@@ -4,7 +4,6 @@
 
 #include "framework/Handle.h"
 #include "framework/Strings.h"
-#include "link/RequestCodes.h"
 #include "mainwnd/MainWnd.h"
 #include "res/resource.h"
 #include "viewer/ViewerMessages.h"
@@ -153,6 +152,8 @@ LRESULT CMainWnd::OnViewerAttach(WPARAM wParam, LPARAM) {
         const tagLMMSG pending = m_arrPending[i];
         LRESULT ignored = 0;  // a refused record is lost all the same
         SendToViewer(m_hViewerWnd, pending.message, pending.wParam, pending.lParam, &ignored);
+        // The rest of the time slice goes to the viewer, which may post
+        // itself work for the record before the next one arrives.
         ::Sleep(0);
     }
     m_arrPending.RemoveAll();

@@ -1,8 +1,9 @@
-// Opening an asynchronous dialog, in process, with the steps that the main
-// thread must not wait on under the test's control: the bring-forward held
-// (as one that waits on a hung program), a start that runs out of time, a
-// dialog thread that sends to the main thread while it waits, a dialog thread
-// that is slow to end, and dialogs left up when the main window object goes.
+// Opening an asynchronous dialog, in process, with the dialog threads' steps
+// under the test's control: a held bring-forward, a start that runs out of
+// time, a request sent to the main thread while it waits for a start, the
+// next open right behind one whose announce is held, an end that arrives
+// during the hand-off's probe, a dialog thread that is slow to end, and
+// dialogs left up when the main window object goes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,8 +14,10 @@
 #include "app/LabelMonitorApp.h"
 #include "dialogs/AsyncDialog.h"
 #include "dialogs/ProgressRequests.h"
+#include "dialogs/ThreadSteps.h"
 #include "link/RequestCodes.h"
 #include "mainwnd/MainWnd.h"
+#include "mainwnd/WindowMessages.h"
 #include "res/resource.h"
 #include "tests/support/HandOffRecorder.h"
 #include "tests/support/ModalRunner.h"
@@ -41,20 +44,20 @@ public:
     CMainWnd wnd;
 };
 
-// The step seam of the asynchronous dialog threads, run by a function the
-// test gives; restored when the scope ends.
-std::function<void(AsyncDialogStep)> g_step;
-void RunStep(AsyncDialogStep step) {
+// The thread step seam, run by a function the test gives; restored when the
+// scope ends.
+std::function<void(ThreadStep)> g_step;
+void RunStep(ThreadStep step) {
     if (g_step) g_step(step);
 }
 class StepScope {
 public:
-    explicit StepScope(std::function<void(AsyncDialogStep)> step) {
+    explicit StepScope(std::function<void(ThreadStep)> step) {
         g_step = std::move(step);
-        SetAsyncDialogStepHook(&RunStep);
+        SetThreadStepHook(&RunStep);
     }
     ~StepScope() {
-        SetAsyncDialogStepHook(nullptr);
+        SetThreadStepHook(nullptr);
         g_step = nullptr;
     }
     StepScope(const StepScope&) = delete;
@@ -135,36 +138,34 @@ protected:
     LMRESPONSE resp{};
 };
 
-// The open is answered as soon as the dialog's window exists, while its
-// bring-forward is still held; a sheet count and a close sent right behind it
-// reach the dialog once the hand-off is over (a printing dialog is topmost by
-// then).
-TEST_F(AsyncStart, OpenIsAnsweredWhileTheBringForwardIsHeld) {
+// The open is answered once the dialog is in front: a held bring-forward
+// holds the answer, and the dialog is topmost when it comes. A sheet count and
+// a close right behind it reach the dialog.
+TEST_F(AsyncStart, OpenIsAnsweredOnceTheDialogIsInFront) {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
         MainScope main;
         handoff::Recorder recorder;
         recorder.Hold();
-        const ULONGLONG start = ::GetTickCount64();
-        EXPECT_EQ(kind.open(main.wnd, resp), 1);
-        const ULONGLONG took = ::GetTickCount64() - start;
-        EXPECT_LT(took, kPromptMs);
-        const HWND dlg = kind.slot(main.wnd).Window();
-        ASSERT_NE(dlg, nullptr);  // published when the open was answered
-        ASSERT_TRUE(recorder.WaitHeld(kUpMs));
-        EXPECT_TRUE(recorder.Holding());
+        ULONGLONG took = 0;
         {
-            // Sent while the hand-off is held, handled once it is over.
-            Later release(300, [&] { recorder.Release(); });
-            if (kind.printing) {
-                auto count = MakeRequest<LMREQ_VALUE>(LMCMD_PRINTCOUNT);
-                count.nValue = 4321;
-                EXPECT_EQ(main.wnd.DoPrintCountRequest(count, resp), 1);
-                EXPECT_NE(uiauto::ControlText(dlg, IDC_PRINTCOUNT).find(L"4321"), std::wstring::npos);
-                EXPECT_TRUE(PollFor([&] { return uiauto::IsTopmost(dlg) && ::IsWindowVisible(dlg); }, kUpMs));
-            }
-            kind.slot(main.wnd).End();
+            Later release(400, [&] { recorder.Release(); });
+            const ULONGLONG start = ::GetTickCount64();
+            EXPECT_EQ(kind.open(main.wnd, resp), 1);
+            took = ::GetTickCount64() - start;
         }
+        EXPECT_GE(took, 350u);
+        EXPECT_LT(took, 400 + kPromptMs);
+        const HWND dlg = kind.slot(main.wnd).Window();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(uiauto::IsTopmost(dlg));
+        if (kind.printing) {
+            auto count = MakeRequest<LMREQ_VALUE>(LMCMD_PRINTCOUNT);
+            count.nValue = 4321;
+            EXPECT_EQ(main.wnd.DoPrintCountRequest(count, resp), 1);
+            EXPECT_NE(uiauto::ControlText(dlg, IDC_PRINTCOUNT).find(L"4321"), std::wstring::npos);
+        }
+        kind.slot(main.wnd).End();
         ASSERT_TRUE(Ended(main.wnd.m_pDlgThread, kUpMs));
         EXPECT_FALSE(::IsWindow(dlg));
         main.wnd.WaitRecordedThread();
@@ -180,17 +181,17 @@ TEST_F(AsyncStart, TimedOutStartFollowedAtOnceByASecondStart) {
     CHandle first(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     CHandle second(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::atomic<int> started{0};
-    StepScope steps([&](AsyncDialogStep step) {
-        if (step != AsyncDialogStep::Started) return;
+    StepScope steps([&](ThreadStep step) {
+        if (step != ThreadStep::ThreadStarted) return;
         const int n = ++started;
-        if (n == 1) ::WaitForSingleObject(first.Get(), kUpMs + kPublishWaitMs);
-        if (n == 2) ::WaitForSingleObject(second.Get(), kUpMs + kPublishWaitMs);
+        if (n == 1) ::WaitForSingleObject(first.Get(), kUpMs + kStartWaitMs);
+        if (n == 2) ::WaitForSingleObject(second.Get(), kUpMs + kStartWaitMs);
     });
 
     ULONGLONG start = ::GetTickCount64();
     EXPECT_EQ(OpenTapeFeed(main.wnd, resp, L"遅れ 送り"), 1);
-    EXPECT_GE(::GetTickCount64() - start, kPublishWaitMs - 50);  // it ran out of time
-    EXPECT_FALSE(main.wnd.m_pTapeFeedDlg.IsSet());
+    EXPECT_GE(::GetTickCount64() - start, kStartWaitMs - 50);  // it ran out of time
+    EXPECT_EQ(main.wnd.m_pTapeFeedDlg.Window(), nullptr);
 
     {
         // The first thread goes on while the second start waits; the second
@@ -235,9 +236,9 @@ TEST_F(AsyncStart, MainThreadServesSentMessagesWhileItWaits) {
     ASSERT_NE(proc, nullptr);
     std::atomic<LRESULT> answer{0};
     {
-        StepScope steps([&](AsyncDialogStep step) {
+        StepScope steps([&](ThreadStep step) {
             DWORD_PTR r = 0;
-            if (step == AsyncDialogStep::Started &&
+            if (step == ThreadStep::ThreadStarted &&
                 ::SendMessageTimeoutW(sink, WM_APP + 7, 0, 0, SMTO_NORMAL, kUpMs, &r))
                 answer = static_cast<LRESULT>(r);
         });
@@ -260,8 +261,8 @@ TEST_F(AsyncStart, ExitWaitsForTheRecordedThread) {
         SCOPED_TRACE(kind.name);
         MainScope main;
         std::atomic<bool> ended{false};
-        StepScope steps([&](AsyncDialogStep step) {
-            if (step != AsyncDialogStep::Ending) return;
+        StepScope steps([&](ThreadStep step) {
+            if (step != ThreadStep::ThreadEnding) return;
             ::Sleep(800);
             ended = true;
         });
@@ -287,8 +288,8 @@ TEST_F(AsyncStart, MainWindowObjectEndsTheDialogsNobodyWaitsFor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::atomic<int> ends{0};
-        StepScope steps([&](AsyncDialogStep step) {
-            if (step != AsyncDialogStep::Ending) return;
+        StepScope steps([&](ThreadStep step) {
+            if (step != ThreadStep::ThreadEnding) return;
             ::Sleep(300);
             ++ends;
         });
@@ -302,6 +303,158 @@ TEST_F(AsyncStart, MainWindowObjectEndsTheDialogsNobodyWaitsFor) {
         // Both threads were through their last step when the object went.
         EXPECT_EQ(ends.load(), 2);
     }
+}
+
+// A request sent to the main thread while it waits for a new dialog (as a
+// link that sends its requests delivers it) is served only once that start is
+// over: its thread recorded, its dialog up. The exit, the embossing request,
+// the reprint and a sheet count then find what an answered open promises, and
+// the open that was waiting only returns. The second printing thread is held
+// after it has published its dialog; the request arrives meanwhile.
+CMainWnd* g_served = nullptr;
+constexpr UINT kServeMessage = WM_APP + 9;
+LRESULT CALLBACK ServeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == kServeMessage && g_served) return g_served->OnLMRequest(w, l);
+    return ::DefWindowProcW(h, m, w, l);
+}
+
+TEST_F(AsyncStart, RequestSentDuringAStartFindsItFinished) {
+    struct Case {
+        const char* name;
+        int32_t code;
+    } cases[] = {{"exit", LMCMD_EXIT},
+                 {"embossing", LMCMD_DAKOKUPRINT},
+                 {"reprint", LMCMD_REPRINT},
+                 {"sheet count", LMCMD_PRINTCOUNT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainScope main;
+        g_served = &main.wnd;
+        CHandle published(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        CHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        std::atomic<int> publishes{0};
+        StepScope steps([&](ThreadStep step) {
+            if (step != ThreadStep::Published || ++publishes != 2) return;
+            ::SetEvent(published.Get());
+            ::WaitForSingleObject(release.Get(), kUpMs);
+        });
+        auto reprint = MakeRequest<LMREQ_REPRINT>(c.code);
+        SetSlot(reprint.szCaption, L"入れ子 再印刷");
+        auto count = MakeRequest<LMREQ_VALUE>(c.code);
+        count.nValue = 4242;
+        LMCALLBACKDATA data{77, c.code == LMCMD_PRINTCOUNT ? static_cast<const void*>(&count) : &reprint};
+
+        std::atomic<HWND> sink{nullptr};
+        std::atomic<HWND> first{nullptr};
+        std::atomic<int> secondOpen{-1};
+        ModalRunner mainThread([&] {
+            const HWND h = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+            ::SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ServeProc));
+            LMRESPONSE r{};
+            OpenPrinting(main.wnd, r, L"入れ子 1");
+            first = main.wnd.m_pPrintingDlg.Window();
+            sink = h;
+            secondOpen = OpenPrinting(main.wnd, r, L"入れ子 2");
+            ::DestroyWindow(h);
+        });
+        ASSERT_EQ(::WaitForSingleObject(published.Get(), kUpMs), WAIT_OBJECT_0);
+        ASSERT_TRUE(PollFor([&] { return sink.load() != nullptr; }, kUpMs));
+        bool served = false;
+        {
+            Later releaseHold(300, [&] { ::SetEvent(release.Get()); });
+            // The reprint question is answered as a user would.
+            Later answer(0, [&] {
+                if (c.code != LMCMD_REPRINT) return;
+                HWND dlg = nullptr;
+                if (PollFor([&] { return (dlg = ::FindWindowW(L"#32770", L"入れ子 再印刷")) != nullptr; }, kUpMs))
+                    ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+            });
+            DWORD_PTR ignored = 0;
+            served = ::SendMessageTimeoutW(sink.load(), kServeMessage, LM_REQUEST_WPARAM,
+                                           reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, kUpMs, &ignored) != 0;
+        }
+        EXPECT_TRUE(served);
+        if (!served && first.load()) ::PostMessageW(first.load(), WM_LM_ENDDIALOG, 0, 0);  // lets the runner go
+        ASSERT_TRUE(mainThread.Wait(kUpMs));
+        EXPECT_EQ(secondOpen.load(), 1);
+        if (c.code == LMCMD_DAKOKUPRINT || c.code == LMCMD_PRINTCOUNT) {
+            // The thread started last is the one recorded.
+            CDialogSlot& slot = c.code == LMCMD_DAKOKUPRINT ? main.wnd.m_pDakokuPrintDlg : main.wnd.m_pPrintingDlg;
+            const HWND last = slot.Window();
+            ASSERT_NE(last, nullptr);
+            ASSERT_NE(main.wnd.m_pDlgThread, nullptr);
+            EXPECT_EQ(::GetWindowThreadProcessId(last, nullptr), main.wnd.m_pDlgThread->GetThreadId());
+        } else {
+            EXPECT_EQ(main.wnd.m_pDlgThread, nullptr);  // waited for
+        }
+        if (c.code == LMCMD_PRINTCOUNT) {
+            // The count reached the dialog the open before it had started.
+            const HWND second = main.wnd.m_pPrintingDlg.Window();
+            ASSERT_NE(second, nullptr);
+            EXPECT_NE(uiauto::ControlText(second, IDC_PRINTCOUNT).find(L"4242"), std::wstring::npos);
+            main.wnd.m_pPrintingDlg.End();
+        }
+        EXPECT_FALSE(main.wnd.m_pPrintingDlg.IsSet());
+        g_served = nullptr;
+    }
+}
+
+// The next open right behind one whose announce is held: each dialog is in
+// front when its open is answered, and stays so whatever the next request
+// does to the title and the hook slot.
+TEST_F(AsyncStart, NextOpenRightBehindAHeldAnnounceLosesNoBringForward) {
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        MainScope main;
+        std::atomic<int> ups{0};
+        StepScope steps([&](ThreadStep step) {
+            if (step == ThreadStep::WindowUp && ++ups == 1) ::Sleep(300);
+        });
+        EXPECT_EQ(kind.open(main.wnd, resp), 1);
+        const HWND first = kind.slot(main.wnd).Window();
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(uiauto::IsTopmost(first));
+        EXPECT_EQ(OpenPrinting(main.wnd, resp, L"次 印刷"), 1);
+        const HWND next = main.wnd.m_pPrintingDlg.Window();
+        ASSERT_NE(next, nullptr);
+        EXPECT_TRUE(uiauto::IsTopmost(first));
+        EXPECT_TRUE(uiauto::IsTopmost(next));
+    }
+}
+
+// An end that arrives while the hand-off probes the program in front: the
+// dialog is not brought forward.
+std::atomic<CDialogSlot*> g_endOnProbe{nullptr};
+std::atomic<int> g_probes{0};
+std::atomic<int> g_foregrounds{0};
+
+TEST_F(AsyncStart, DialogEndedDuringTheProbeIsNotBroughtForward) {
+    MainScope main;
+    g_endOnProbe = &main.wnd.m_pPrintingDlg;
+    g_probes = 0;
+    g_foregrounds = 0;
+    ForegroundCalls calls = PlatformForegroundCalls();
+    calls.getForegroundWindow = [] { return ::GetDesktopWindow(); };  // another thread's window in front
+    calls.probe = [](HWND, UINT) -> LRESULT {
+        ++g_probes;
+        g_endOnProbe.load()->End();
+        return 1;
+    };
+    calls.setForegroundWindow = [](HWND) -> BOOL {
+        ++g_foregrounds;
+        return TRUE;
+    };
+    calls.setWindowPos = [](HWND, HWND, int, int, int, int, UINT) -> BOOL {
+        ++g_foregrounds;
+        return TRUE;
+    };
+    SetForegroundCalls(&calls);
+    EXPECT_EQ(OpenPrinting(main.wnd, resp, L"探り 印刷"), 1);
+    EXPECT_TRUE(Ended(main.wnd.m_pDlgThread, kUpMs));
+    SetForegroundCalls(nullptr);
+    EXPECT_EQ(g_probes.load(), 1);
+    EXPECT_EQ(g_foregrounds.load(), 0);
+    main.wnd.WaitRecordedThread();
 }
 
 }  // namespace

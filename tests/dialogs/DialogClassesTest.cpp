@@ -30,9 +30,10 @@ protected:
 template <class Dialog>
 class Running {
 public:
-    explicit Running(std::unique_ptr<Dialog> dlg) : m_dlg(std::move(dlg)) {
-        m_dlg->m_slotLink.Publish(m_dlg.get(), m_slot);
-        m_thread = std::make_unique<ModalRunner>([this] { return m_dlg->DoModal(); });
+    explicit Running(std::unique_ptr<Dialog> dlg)
+        : m_dlg(std::move(dlg)), m_start(std::make_shared<CAsyncStart>(CAsyncInputs{})) {
+        m_slot.Reserve(m_start);
+        m_thread = std::make_unique<ModalRunner>([this] { return m_dlg->RunFor(m_start); });
         PollFor([this] { return m_slot.Window() != nullptr; }, 5000);
         m_hWnd = m_slot.Window();
         // The slot knows the window from the middle of its initialisation on.
@@ -49,7 +50,6 @@ public:
         m_slot.End();
         m_thread->Wait(5000);
         m_thread.reset();  // bounded: ends a dialog still up
-        m_dlg->m_slotLink.Withdraw(m_dlg.get());
     }
     HWND Window() const { return m_hWnd; }
     Dialog& Dlg() { return *m_dlg; }
@@ -59,6 +59,7 @@ public:
 
 private:
     std::unique_ptr<Dialog> m_dlg;
+    std::shared_ptr<CAsyncStart> m_start;
     CDialogSlot m_slot;
     std::unique_ptr<ModalRunner> m_thread;
     HWND m_hWnd = nullptr;

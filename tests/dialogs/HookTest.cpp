@@ -5,6 +5,8 @@
 // hook chain.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <atomic>
 #include <ostream>
 #include <string>
@@ -119,11 +121,10 @@ TEST_P(HookCases, BringsForwardOnlyAMatchAndAlwaysPassesOn) {
     ASSERT_NE(other.Get(), nullptr);
     ASSERT_TRUE(uiauto::BringToForeground(other.Get()));
 
-    CDialog feed(0);
-    std::atomic<bool> feedEnd{false};
+    const auto feed = std::make_shared<CAsyncStart>(CAsyncInputs{});
     if (c.tapeFeed) {
-        scope.wnd.m_pTapeFeedDlg.Publish(&feed, &feedEnd);
-        scope.wnd.m_pTapeFeedDlg.WindowUp(&feed, popup.Get(), &feedEnd);
+        scope.wnd.m_pTapeFeedDlg.Reserve(feed);
+        scope.wnd.m_pTapeFeedDlg.WindowUp(*feed, popup.Get());
         ASSERT_TRUE(scope.wnd.IsTapeFeedDialog(popup.Get()));
     }
 
@@ -139,7 +140,7 @@ TEST_P(HookCases, BringsForwardOnlyAMatchAndAlwaysPassesOn) {
     // when the process is not allowed to take the foreground.
     EXPECT_EQ(::GetForegroundWindow() == popup.Get(), c.forward);
     EXPECT_EQ(g_passedOn.load(), 1);
-    if (c.tapeFeed) scope.wnd.m_pTapeFeedDlg.Withdraw(&feed);
+    if (c.tapeFeed) scope.wnd.m_pTapeFeedDlg.Withdraw(*feed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hooks, HookCases, ::testing::ValuesIn(kHookCases),

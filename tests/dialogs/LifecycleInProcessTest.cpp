@@ -22,23 +22,22 @@ namespace {
 // One progress dialog class, built fresh for every run.
 struct Kind {
     const char* name;
-    std::function<std::unique_ptr<CDialog>()> make;
-    std::function<CSlotLink&(CDialog&)> link;
+    std::function<std::unique_ptr<CAsyncDialog>()> make;
 };
-
-template <class Dialog>
-CSlotLink& LinkOf(CDialog& dlg) {
-    return static_cast<Dialog&>(dlg).m_slotLink;
-}
 
 const Kind kKinds[] = {
-    {"tape feed", [] { return std::make_unique<CTapeFeed>(L"一覧 送り", IDD_TAPEFEED, nullptr); }, &LinkOf<CTapeFeed>},
-    {"printing", [] { return std::make_unique<CPrinting>(L"一覧 印刷", 3, IDD_PRINTING, nullptr); },
-     &LinkOf<CPrinting>},
-    {"printing, second form", [] { return std::make_unique<CPrinting>(L"一覧 印刷2", 3, IDD_PRINTING2, nullptr); },
-     &LinkOf<CPrinting>},
-    {"embossing", [] { return std::make_unique<CDakokuPrint>(L"一覧 打刻", nullptr); }, &LinkOf<CDakokuPrint>},
+    {"tape feed", [] { return std::make_unique<CTapeFeed>(L"一覧 送り", IDD_TAPEFEED, nullptr); }},
+    {"printing", [] { return std::make_unique<CPrinting>(L"一覧 印刷", 3, IDD_PRINTING, nullptr); }},
+    {"printing, second form", [] { return std::make_unique<CPrinting>(L"一覧 印刷2", 3, IDD_PRINTING2, nullptr); }},
+    {"embossing", [] { return std::make_unique<CDakokuPrint>(L"一覧 打刻", nullptr); }},
 };
+
+// A start reserved in `slot`, as the main thread makes one.
+std::shared_ptr<CAsyncStart> ReservedStart(CDialogSlot& slot) {
+    auto start = std::make_shared<CAsyncStart>(CAsyncInputs{});
+    slot.Reserve(start);
+    return start;
+}
 
 class ProgressLifecycle : public ::testing::Test {
 protected:
@@ -53,15 +52,15 @@ TEST_F(ProgressLifecycle, EndAskedBeforeTheWindowExistsIsCarriedOut) {
     ResourceScope scope(resources.Get());
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
-        std::unique_ptr<CDialog> dlg = kind.make();
+        std::unique_ptr<CAsyncDialog> dlg = kind.make();
         CDialogSlot slot;
-        kind.link(*dlg).Publish(dlg.get(), slot);
-        slot.End();  // no window yet: the dialog is only marked
+        const auto start = ReservedStart(slot);
+        slot.End();  // no window yet: the start is only marked
         EXPECT_FALSE(slot.IsSet());
-        ModalRunner run([&] { return dlg->DoModal(); });
+        ModalRunner run([&] { return dlg->RunFor(start); });
         ASSERT_TRUE(run.Wait(5000));
         EXPECT_EQ(run.Result(), IDOK);
-        kind.link(*dlg).Withdraw(dlg.get());
+        EXPECT_EQ(::WaitForSingleObject(start->ReadySignal(), 0), WAIT_OBJECT_0);
         EXPECT_FALSE(slot.IsSet());
     }
 }
@@ -72,14 +71,10 @@ TEST_F(ProgressLifecycle, SlotKnowsTheWindowUntilTheDialogIsEnded) {
     ResourceScope scope(resources.Get());
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
-        std::unique_ptr<CDialog> dlg = kind.make();
+        std::unique_ptr<CAsyncDialog> dlg = kind.make();
         CDialogSlot slot;
-        kind.link(*dlg).Publish(dlg.get(), slot);
-        ModalRunner run([&] {
-            const INT_PTR result = dlg->DoModal();
-            kind.link(*dlg).Withdraw(dlg.get());
-            return result;
-        });
+        const auto start = ReservedStart(slot);
+        ModalRunner run([&] { return dlg->RunFor(start); });
         ASSERT_TRUE(PollFor([&] { return slot.Window() != nullptr; }, 5000));
         HWND hWnd = slot.Window();  // known from its initialisation on, before it shows
         EXPECT_TRUE(PollFor([&] { return ::IsWindowVisible(hWnd) != FALSE; }, 5000));

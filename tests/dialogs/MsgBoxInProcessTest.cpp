@@ -5,6 +5,8 @@
 // sets the box's caption only after the hook has seen WM_INITDIALOG.)
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <atomic>
 #include <cstring>
 #include <ostream>
@@ -101,10 +103,9 @@ TEST(MsgBoxDirect, OwnedByTheTapeFeedDialogOnTheMainThread) {
     MainWndScope scope;
     TopWindow feedWindow(UniqueCaption(L"テープ送り"));
     ASSERT_NE(feedWindow.Get(), nullptr);
-    CDialog feed(0);
-    std::atomic<bool> feedEnd{false};
-    scope.wnd.m_pTapeFeedDlg.Publish(&feed, &feedEnd);
-    scope.wnd.m_pTapeFeedDlg.WindowUp(&feed, feedWindow.Get(), &feedEnd);
+    const auto feed = std::make_shared<CAsyncStart>(CAsyncInputs{});
+    scope.wnd.m_pTapeFeedDlg.Reserve(feed);
+    scope.wnd.m_pTapeFeedDlg.WindowUp(*feed, feedWindow.Get());
     scope.wnd.m_strTitle.Set(L"前の題名");
     scope.wnd.m_strMessage = L"前の本文";
     scope.wnd.m_nMsgBoxType = MB_YESNO;
@@ -130,7 +131,7 @@ TEST(MsgBoxDirect, OwnedByTheTapeFeedDialogOnTheMainThread) {
     EXPECT_EQ(scope.wnd.m_strMessage, L"前の本文");
     EXPECT_EQ(scope.wnd.m_nMsgBoxType, static_cast<UINT>(MB_YESNO));
     EXPECT_EQ(scope.wnd.m_nDlgResult, 42);
-    scope.wnd.m_pTapeFeedDlg.Withdraw(&feed);
+    scope.wnd.m_pTapeFeedDlg.Withdraw(*feed);
 }
 
 }  // namespace
