@@ -1,7 +1,6 @@
 #include "framework/App.h"
 
 #include "framework/ResourceModule.h"
-#include "framework/Wnd.h"
 
 namespace {
 CWinApp* g_pApp = nullptr;
@@ -35,11 +34,8 @@ int AfxWinMain() {
     CWinApp* app = AfxGetApp();
     if (!app) return 0;
     try {
-        if (app->InitInstance()) return app->Run();
-        // No loop of our own: a main window still referenced would be
-        // destroyed here, then the exit path runs.
-        if (CWnd* wnd = app->m_pMainWnd.exchange(nullptr)) wnd->DestroyWindow();
-        return app->ExitInstance();
+        // FALSE: the application has ended its main window itself, as its owner.
+        return app->InitInstance() ? app->Run() : app->ExitInstance();
     } catch (...) {
         return 0;
     }

@@ -23,8 +23,9 @@ public:
     virtual int ExitInstance();
     virtual int Run();
 
-    // The main window. Set by the application; the window clears it itself
-    // when it is destroyed. Read by other threads, hence atomic.
+    // The main window. Set by the application, which owns it and ends it;
+    // cleared by the window object when its window is destroyed or the object
+    // goes. Read by other threads, hence atomic.
     std::atomic<CWnd*> m_pMainWnd{nullptr};
 };
 

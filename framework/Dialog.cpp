@@ -1,6 +1,5 @@
 #include "framework/Dialog.h"
 
-#include "framework/Controls.h"
 #include "framework/ResourceModule.h"
 
 #include <algorithm>
@@ -61,6 +60,11 @@ bool CDialog::BindControl(int id, CWnd& control) {
         m_boundControls.push_back(&control);
     control.m_hWnd = item;
     return true;
+}
+
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
+    if (!pDX) return;
+    if (!pDX->m_pDlgWnd || !pDX->m_pDlgWnd->BindControl(id, control)) pDX->Fail();
 }
 
 BOOL CDialog::OnInitDialog() {

@@ -11,9 +11,11 @@
 //
 // Once EndDialog has been called the window is never shown again: a dialog
 // that ends while it initialises (a control that cannot be bound) does not
-// flash up, even when its initialisation or a hook asks to show it. At
-// WM_NCDESTROY the object forgets its window and detaches the controls bound
-// by DDX_Control.
+// flash up, even when its initialisation or a hook asks to show it. The dialog
+// manager destroys the window before DoModal returns, however the run ends
+// (EndDialog, WM_QUIT, the window destroyed by its thread). At WM_NCDESTROY
+// the object forgets its window and detaches the controls bound by
+// DDX_Control, called from DoDataExchange.
 //
 // Rules: the object outlives DoModal and is used only on the thread that runs
 // it; other threads talk to the dialog by messages only. Bound control objects
@@ -27,7 +29,26 @@
 #include "framework/MessageTable.h"
 #include "framework/Wnd.h"
 
-class CDataExchange;
+class CDialog;
+
+// One run of a dialog's DoDataExchange.
+class CDataExchange {
+public:
+    CDataExchange(CDialog* pDlgWnd, BOOL saveAndValidate) noexcept
+        : m_pDlgWnd(pDlgWnd), m_bSaveAndValidate(saveAndValidate) {}
+    CDataExchange(const CDataExchange&) = delete;
+    CDataExchange& operator=(const CDataExchange&) = delete;
+
+    // Marks the exchange as failed; it carries on, UpdateData reports it.
+    void Fail() noexcept { m_bFailed = true; }
+    bool Failed() const noexcept { return m_bFailed; }
+
+    CDialog* const m_pDlgWnd;
+    const BOOL m_bSaveAndValidate;  // TRUE: controls to fields; FALSE: initialisation
+
+private:
+    bool m_bFailed = false;
+};
 
 class CDialog : public CWnd {
 public:
@@ -78,3 +99,7 @@ private:
     bool m_bEnded = false;        // EndDialog was called in the current run
     std::vector<CWnd*> m_boundControls;
 };
+
+// Attaches control `id` of the exchanging dialog to `control`; fails the
+// exchange when there is no such control.
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control);

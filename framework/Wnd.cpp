@@ -20,7 +20,13 @@ LPCWSTR CWnd::PlainWindowClass() {
 }
 
 CWnd::~CWnd() {
-    if (m_hWnd) ::DestroyWindow(m_hWnd);
+    // Only a slot that holds this object is emptied: a bound control's user data is the control's own.
+    if (m_hWnd && ::GetWindowLongPtrW(m_hWnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
+        ::SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
+    if (CWinApp* app = AfxGetApp()) {
+        CWnd* expected = this;
+        app->m_pMainWnd.compare_exchange_strong(expected, nullptr);
+    }
 }
 
 BOOL CWnd::Create(LPCWSTR windowName, DWORD style, const RECT& rect, HWND parent, UINT id) {

@@ -1,13 +1,16 @@
 // A window object: wraps one window handle and dispatches its messages through
-// the class's message table. It owns the window: an object that goes while its
-// window still exists destroys the window.
+// the class's message table. It does not own the window: an object that goes
+// leaves its window as it is. A class whose objects own their window destroys
+// it itself; a dialog's window ends with its modal run (framework/Dialog.h).
 //
 // How it works: Create passes `this` in the creation parameters; the window
 // procedure keeps it in the window (GWLP_USERDATA) from WM_NCCREATE on and calls
 // the virtual OnWndMsg, which each class overrides with its own table. Messages
 // no table takes go to DefWindowProcW. When the window is destroyed the object
 // forgets its handle; if it was the application's main window, the application's
-// reference is cleared and the quit message posted.
+// reference is cleared and the quit message posted. An object that goes first
+// takes itself out of its window (whose later messages go to DefWindowProcW)
+// and out of the application's reference.
 #pragma once
 #include <windows.h>
 

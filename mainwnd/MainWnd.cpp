@@ -34,7 +34,8 @@ CMainWnd::~CMainWnd() {
     // Normally done already (by the application, or by nothing left to end).
     EndDialogThreads(kDialogThreadsEndMs);
     Close();
-    // The base destructor destroys the window if it still exists.
+    // The object owns its window.
+    if (m_hWnd) ::DestroyWindow(m_hWnd);
 }
 
 void CMainWnd::Close() {

@@ -22,6 +22,7 @@ constexpr UINT WM_TEST_VALUE = WM_APP + 2;      // answers kTestValue
 constexpr UINT WM_TEST_THROW = WM_APP + 3;      // its handler throws
 constexpr UINT WM_TEST_UNHANDLED = WM_APP + 4;  // in no table
 constexpr UINT WM_TEST_CONTROLS = WM_APP + 5;   // disables the action button, focuses the check box
+constexpr UINT WM_TEST_DESTROY = WM_APP + 6;    // the dialog destroys its own window
 constexpr LRESULT kTestValue = 0x12345678;
 
 class CTestDialog : public CDialog {
@@ -75,9 +76,9 @@ protected:
     }
     bool OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
         static const MessageEntry<CTestDialog> kMessages[] = {
-            {WM_TEST_END, &CTestDialog::OnTestEnd},     {WM_TEST_VALUE, &CTestDialog::OnTestValue},
-            {WM_TEST_THROW, &CTestDialog::OnTestThrow}, {WM_TEST_CONTROLS, &CTestDialog::OnTestControls},
-            {WM_HELP, &CTestDialog::OnHelpInfo},
+            {WM_TEST_END, &CTestDialog::OnTestEnd},         {WM_TEST_VALUE, &CTestDialog::OnTestValue},
+            {WM_TEST_THROW, &CTestDialog::OnTestThrow},     {WM_TEST_CONTROLS, &CTestDialog::OnTestControls},
+            {WM_TEST_DESTROY, &CTestDialog::OnTestDestroy}, {WM_HELP, &CTestDialog::OnHelpInfo},
         };
         static const CommandEntry<CTestDialog> kCommands[] = {
             {IDC_FW_ACTION, &CTestDialog::OnAction},
@@ -98,6 +99,10 @@ private:
         m_action.EnableWindow(FALSE);
         m_check.SetFocus();
         return 1;
+    }
+    LRESULT OnTestDestroy(WPARAM, LPARAM) {
+        ::DestroyWindow(m_hWnd);
+        return 0;
     }
     LRESULT OnHelpInfo(WPARAM, LPARAM) {
         ++m_helpCalls;
@@ -350,6 +355,35 @@ TEST(CDialogTest, BoundControlsWorkWhileUpAndAreDetachedAfter) {
         EXPECT_EQ(dlg.m_check.m_hWnd, nullptr);
         EXPECT_EQ(dlg.m_label.m_hWnd, nullptr);
         EXPECT_EQ(dlg.m_action.m_hWnd, nullptr);
+    }
+}
+
+TEST(CDialogTest, TheWindowIsGoneWhenTheRunEndsHoweverItEnds) {
+    enum How { PostToDialog, QuitTheThread };
+    struct Case {
+        const char* name;
+        How how;
+        UINT message;
+    };
+    const Case cases[] = {
+        {"EndDialog", PostToDialog, WM_TEST_END},
+        {"WM_QUIT on the dialog's thread", QuitTheThread, WM_QUIT},
+        {"the window destroyed by its own thread", PostToDialog, WM_TEST_DESTROY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestDialog dlg(IDD_FW_BOUND);
+        ModalRunner run = RunModal(dlg);
+        HWND hWnd = WaitShown(dlg);
+        ASSERT_NE(hWnd, nullptr);
+        if (c.how == QuitTheThread)
+            ::PostThreadMessageW(run.ThreadId(), c.message, 0, 0);
+        else
+            ::PostMessageW(hWnd, c.message, 0, 0);
+        ASSERT_TRUE(run.WaitPumping(10000));
+        EXPECT_FALSE(::IsWindow(hWnd));
+        EXPECT_EQ(dlg.m_hWnd, nullptr);
+        EXPECT_EQ(dlg.m_check.m_hWnd, nullptr);
     }
 }
 
