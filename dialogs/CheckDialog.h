@@ -25,6 +25,8 @@ public:
     // Runs the dialog; then stores the box's state (1 ticked, else 0) through
     // pNoDisplay when it is not null, also when the dialog could not be shown.
     // Returns IDOK, IDCANCEL or -1 as DoModal does.
+    // Virtual although nothing overrides it: the check dialogs and the reprint
+    // confirmation add it in the same slot behind CDialog's own virtuals.
     virtual INT_PTR DoModalEx(int* pNoDisplay);
 
 protected:

@@ -1,52 +1,23 @@
 // Bringing a dialog forward without ever joining the main thread's input: the
-// rule every dialog thread follows, in one place.
+// rule every dialog thread follows, in one place. docs/architecture.md, "The
+// way to the front", says why.
 //
 // How it works:
-// - The hook. Every dialog thread body holds a CDialogHook for its whole run:
-//   a call-window hook on its own thread, recorded in the one slot the
-//   application keeps (m_hHook). The hook recognises a dialog by its caption:
-//   when it equals the main window's current title, the dialog is brought to
-//   the foreground and made topmost. Every dialog of the system has an empty
-//   template caption, sets its real caption in its initialisation and then
-//   sends itself WM_LM_DIALOGSHOWN; the hook sees that message before the
-//   dialog does, with the caption in place. A message box has its caption from
-//   creation on, so WM_INITDIALOG suffices for it (MsgBoxHookProc). On the
-//   thread of an asynchronous (progress) dialog the hook waits for
-//   WM_LM_DIALOGSHOWN even when the caption matches at WM_INITDIALOG already
-//   (an empty title): the main thread's wait for that dialog ends once the
-//   window is published, in its initialisation, and a hand-off at
-//   WM_INITDIALOG would come before that.
-// - The slot is shared by every dialog thread without a lock: each step takes
-//   the slot's content with one atomic operation, so every hook that was ever
-//   stored is removed exactly once, by whichever thread takes it out. A thread
-//   start removes whatever hook the slot holds, since a hook acts only while
-//   its dialog comes up and the earlier dialog is up by then. A thread end
-//   removes only its own hook: a thread that ends while a newer dialog thread
-//   is starting (a tape feed dialog closed and the next one opened at once)
-//   must not take away the newer thread's hook before its dialog has come up.
-// - The main thread. It waits for a synchronous dialog thread without serving
-//   messages. While the tape feed dialog is up it shows a message box itself,
-//   and a request arriving meanwhile is served inside that box's loop; when it
-//   starts a dialog thread and waits, the box is still in front. Disabling
-//   the box as an owner, or joining its thread's input to take the foreground
-//   from it, would make the dialog thread wait for the waiting main thread:
-//   neither ever completes. So a dialog thread treats a window of the main
-//   thread as if nothing were in front (ForegroundOwner, BringForward).
-// - The hand-off. The process shows no window of its own, so the system may
-//   refuse it the foreground. The way that works on Windows joins the input of
-//   the thread that owns the foreground window (AttachThreadInput), takes the
-//   foreground and detaches again. That way waits on the other thread: after
-//   joining the input of a thread that has stopped pumping,
-//   SetForegroundWindow returns only when that thread pumps again, and no call
-//   of the hand-off has a time limit. So the input is joined only when the
-//   foreground window's thread answers a WM_NULL within kForegroundProbeMs
-//   (SMTO_ABORTIFHUNG); a thread that does not answer gets the plain way:
-//   SetForegroundWindow alone. The plain way is also taken, with no probe, for
-//   a message box, for the tape feed dialog (its thread is marked when it
-//   takes the slot, before any message of the dialog can reach the hook), and
-//   when the window in front belongs to the main thread. The window is made
-//   topmost on every path, so even a refused foreground leaves it in front of
-//   all other windows.
+// 1. Every dialog thread body holds a CDialogHook for its run: a call-window
+//    hook on its own thread, kept in the application's one hook slot. A new
+//    thread removes whatever hook the slot holds; a thread's end removes only
+//    its own (each by one atomic exchange).
+// 2. The hook matches a dialog's caption against the main window's title at
+//    WM_LM_DIALOGSHOWN, which each dialog sends itself once its caption is
+//    set (also at WM_INITDIALOG for a synchronous dialog; a message box at
+//    WM_INITDIALOG only, MsgBoxHookProc).
+// 3. BringForward: the plain way (SetForegroundWindow alone) for a message
+//    box, the tape feed dialog, a window of the main thread in front, or a
+//    program in front that does not answer within kForegroundProbeMs; else
+//    the input of the window in front is joined for SetForegroundWindow.
+//    Topmost on every path. Nothing for a dialog asked to end meanwhile.
+// 4. An asynchronous dialog's hook then tells its listener, which lets the
+//    waiting main thread go on.
 #pragma once
 #include <windows.h>
 
