@@ -32,7 +32,12 @@ LRESULT CALLBACK RecordingWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, L
         }
         auto* self = reinterpret_cast<RecordingWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         if (self != nullptr && message == self->message_) {
-            self->received.push_back({wParam, reinterpret_cast<const LMCALLBACKDATA*>(lParam)});
+            LARGE_INTEGER now{};
+            QueryPerformanceCounter(&now);
+            const Received got{wParam, reinterpret_cast<const LMCALLBACKDATA*>(lParam), InSendMessage() != FALSE,
+                               now.QuadPart};
+            self->received.push_back(got);
+            if (self->onRequest) self->onRequest(got);
             return 0;
         }
     } catch (...) {
