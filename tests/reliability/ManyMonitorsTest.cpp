@@ -18,9 +18,14 @@ namespace {
 
 constexpr int kRounds = 3;
 constexpr int kJobs = 30;
-constexpr DWORD kJobMs = 150000;  // lmdrive's own bound per answer is 10 s
+constexpr DWORD kJobMs = 240000;
 
+// lmdrive's bound on the monitor's connection and on each answer is 30 s, not
+// its default 10 s: 30 monitors starting at once on a loaded 2-core bench took
+// longer than 10 s to connect (measured: one of 90).
 const std::vector<std::wstring> kJob = {
+    L"--timeout",
+    L"30000",
     L"getuser",
     L"printing title=\"並列テスト\" count=1",
     L"printcount count=2",

@@ -206,7 +206,7 @@ private:
         ::GetWindowTextW(h, text, LM_TEXT_SLOT);
         const std::wstring caption = text;
         if (m_known.insert(h).second) ++m_seen;
-        if (!topmost) {
+        if (!topmost && m_flagged.insert(h).second) {
             std::lock_guard lock(m_lock);
             if (m_notTopmost.size() < 20) m_notTopmost.push_back(caption);
         }
@@ -220,7 +220,7 @@ private:
     const std::map<std::wstring, int> m_answers;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_seen{0};
-    std::set<HWND> m_known, m_answered;  // watcher thread only
+    std::set<HWND> m_known, m_answered, m_flagged;  // watcher thread only
     std::mutex m_lock;
     std::vector<std::wstring> m_notTopmost;
     std::thread m_thread;  // last: starts once the rest is built
