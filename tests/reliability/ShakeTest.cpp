@@ -38,7 +38,7 @@ namespace {
 
 constexpr DWORD kAnswerMs = 20000;  // bound on each answer (a check waits for its user)
 constexpr DWORD kExitMs = 15000;
-constexpr size_t kAhead = 4;  // requests sent before the oldest answer is awaited
+constexpr size_t kAhead = 4;   // requests sent before the oldest answer is awaited
 constexpr int kRequests = 36;  // per stream, before the exit
 
 std::vector<unsigned> Seeds() {
@@ -112,9 +112,7 @@ private:
             case 3:
                 m_last = Last::Printing;
                 return MakeStep(PrintingRequest(Caption(L"印刷", i), Below(5)), "PRINTING");
-            case 4:
-                m_last = Last::Printing;
-                return MakeStep(Printing2Request(Caption(L"印刷2", i)), "PRINTING2");
+            case 4: m_last = Last::Printing; return MakeStep(Printing2Request(Caption(L"印刷2", i)), "PRINTING2");
             case 5: return MakeStep(ValueRequest(LMCMD_PRINTCOUNT, Below(10)), "PRINTCOUNT");
             case 6: return MakeStep(ValueRequest(LMCMD_ENABLECANCEL, Below(2)), "ENABLECANCEL");
             case 7: return MakeStep(LMREQUEST{LMCMD_GETCANCEL}, "GETCANCEL");
@@ -153,7 +151,9 @@ private:
                 LMREQ_VIEWER_SEND r{LMCMD_VIEWER_SEND, static_cast<uint32_t>(Below(100)), Below(100)};
                 return MakeStep(r, "VIEWER_SEND");
             }
-            case 14: return MakeStep(LMREQUEST{Below(2) ? LMCMD_VIEWER_NOTIFY : LMCMD_VIEWER_STATUS}, "VIEWER_NOTIFY/STATUS");
+            case 14:
+                return MakeStep(LMREQUEST{Below(2) ? LMCMD_VIEWER_NOTIFY : LMCMD_VIEWER_STATUS},
+                                "VIEWER_NOTIFY/STATUS");
             default: return MakeStep(LMREQUEST{LMCMD_VIEWER_CLOSED}, "VIEWER_CLOSED");
             }
         }
@@ -274,8 +274,8 @@ void RunStream(unsigned seed, const wchar_t* delivery) {
     for (const std::wstring& caption : watcher.NotTopmost()) {
         ADD_FAILURE() << "a dialog was visible and not topmost: \"" << Narrow(caption) << "\"";
     }
-    std::printf("seed %u, %ls: %zu requests, %d dialogs seen, %lld ms\n", seed, delivery, steps.size(),
-                watcher.Seen(), MillisSince(start));
+    std::printf("seed %u, %ls: %zu requests, %d dialogs seen, %lld ms\n", seed, delivery, steps.size(), watcher.Seen(),
+                MillisSince(start));
     std::fflush(stdout);
 }
 
