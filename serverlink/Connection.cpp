@@ -11,9 +11,29 @@ namespace {
 // handle of one kind passed as the other finds nothing. Never reused.
 std::atomic<uint64_t> g_nextMessage{0x5251000000000001ull};
 
+// A variable of this process's environment; empty when unset or too long.
+std::wstring Setting(const wchar_t* name) {
+    wchar_t value[64] = {};
+    const DWORD length = GetEnvironmentVariableW(name, value, 64);
+    return length > 0 && length < 64 ? std::wstring(value, length) : std::wstring();
+}
+
+// A seed: 1 to 10 decimal digits, at most 4294967295.
+bool ParseSeed(const std::wstring& text, uint32_t& seed) {
+    if (text.empty() || text.size() > 10) return false;
+    uint64_t value = 0;
+    for (const wchar_t c : text) {
+        if (c < L'0' || c > L'9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - L'0');
+    }
+    if (value > 0xFFFFFFFFull) return false;
+    seed = static_cast<uint32_t>(value);
+    return true;
+}
+
 }  // namespace
 
-std::unique_ptr<Connection> Connection::Open(std::wstring_view serverName) {
+std::shared_ptr<Connection> Connection::Open(std::wstring_view serverName) {
     if (!lmlink::IsSafeServerName(serverName)) return nullptr;
     const std::wstring pipeName = lmlink::PipeNameFor(serverName);
 
@@ -35,13 +55,27 @@ std::unique_ptr<Connection> Connection::Open(std::wstring_view serverName) {
     DWORD mode = PIPE_READMODE_MESSAGE;
     if (!SetNamedPipeHandleState(pipe.Get(), &mode, nullptr, nullptr)) return nullptr;
 
-    std::unique_ptr<Connection> connection(new Connection());
+    std::shared_ptr<Connection> connection(new Connection());
     connection->pipe_ = std::move(pipe);
     connection->stopEvent_ = CHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     connection->readEvent_ = CHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     connection->writeEvent_ = CHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!connection->stopEvent_ || !connection->readEvent_ || !connection->writeEvent_) return nullptr;
+    connection->queuedEvent_ = CHandle(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!connection->stopEvent_ || !connection->readEvent_ || !connection->writeEvent_ ||
+        !connection->queuedEvent_) {
+        return nullptr;
+    }
+    connection->ReadSettings();
     return connection;
+}
+
+void Connection::ReadSettings() {
+    std::wstring delivery = Setting(L"LM_LINK_DELIVERY");
+    for (wchar_t& c : delivery) c = static_cast<wchar_t>(towlower(c));
+    delivery_ = delivery == L"send" ? Delivery::Send : Delivery::Post;
+    uint32_t seed = 0;
+    shaking_ = ParseSeed(Setting(L"LM_LINK_SHAKE_SEED"), seed);
+    if (shaking_) shake_.seed(seed);
 }
 
 Connection::~Connection() { Close(); }
@@ -53,10 +87,15 @@ bool Connection::Register(HWND hWnd, UINT message) {
         window_ = hWnd;
         message_ = message;
     }
-    if (!reader_) {
-        DWORD threadId = 0;
-        reader_.Reset(CreateThread(nullptr, 0, &Connection::ReaderMain, this, 0, &threadId));
+    if (delivery_ == Delivery::Send && !sender_) {
+        // The sender holds a reference of its own: Close() may leave it
+        // inside a send (see above), and it must outlive the registry's.
+        auto keepAlive = std::make_unique<std::shared_ptr<Connection>>(shared_from_this());
+        sender_.Reset(CreateThread(nullptr, 0, &Connection::SenderMain, keepAlive.get(), 0, nullptr));
+        if (!sender_) return false;
+        static_cast<void>(keepAlive.release());  // the thread owns it now
     }
+    if (!reader_) reader_.Reset(CreateThread(nullptr, 0, &Connection::ReaderMain, this, 0, nullptr));
     return static_cast<bool>(reader_);
 }
 
@@ -94,17 +133,39 @@ bool Connection::Release(uint64_t hMessage) {
 }
 
 void Connection::Close() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;  // closed before
+        stopping_ = true;
+    }
     if (stopEvent_) SetEvent(stopEvent_.Get());
     if (reader_) {
         // The reader waits on the stop event in every wait, so this is short.
         WaitForSingleObject(reader_.Get(), INFINITE);
         reader_.Reset();
     }
+    if (sender_) {
+        // Past stopping_ the sender starts no send; one that began before may
+        // wait for this very thread, and is not waited for.
+        bool sending = false;
+        {
+            std::lock_guard lock(mutex_);
+            sending = inFlight_ != 0;
+        }
+        if (!sending) WaitForSingleObject(sender_.Get(), INFINITE);
+        sender_.Reset();
+    }
     pipe_.Reset();
     std::map<uint64_t, std::unique_ptr<Request>> outstanding;
     {
         std::lock_guard lock(mutex_);
+        closed_ = true;
+        queue_.clear();
         outstanding.swap(requests_);
+        // The request being sent stays until its send returns; the sender frees it.
+        if (const auto it = outstanding.find(inFlight_); it != outstanding.end()) {
+            requests_.insert(outstanding.extract(it));
+        }
     }
 }
 
@@ -113,6 +174,17 @@ DWORD WINAPI Connection::ReaderMain(void* self) noexcept {
         static_cast<Connection*>(self)->ReadLoop();
     } catch (...) {
         // Nothing may escape into the system's thread start; the reader just ends.
+    }
+    return 0;
+}
+
+DWORD WINAPI Connection::SenderMain(void* keepAlive) noexcept {
+    // The last reference may be this one: the connection then goes here.
+    const std::unique_ptr<std::shared_ptr<Connection>> self(static_cast<std::shared_ptr<Connection>*>(keepAlive));
+    try {
+        (*self)->SendLoop();
+    } catch (...) {
+        // Nothing may escape into the system's thread start; the sender just ends.
     }
     return 0;
 }
@@ -190,13 +262,71 @@ void Connection::Deliver(std::unique_ptr<Request> request) {
         window = window_;
         message = message_;
         requests_.emplace(handle, std::move(request));
+        if (delivery_ == Delivery::Send) {
+            queue_.push_back(handle);
+            SetEvent(queuedEvent_.Get());
+            return;
+        }
     }
     // Once posted, the request belongs to the window's thread until Release();
     // it is not touched here again.
-    if (!PostMessageW(window, message, LM_REQUEST_WPARAM, reinterpret_cast<LPARAM>(&posted->callback))) {
+    if (!Pause() ||
+        !PostMessageW(window, message, LM_REQUEST_WPARAM, reinterpret_cast<LPARAM>(&posted->callback))) {
         std::lock_guard lock(mutex_);
         requests_.erase(handle);
     }
+}
+
+void Connection::SendLoop() {
+    const HANDLE waits[2] = {stopEvent_.Get(), queuedEvent_.Get()};
+    while (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+        while (SendNext()) {
+        }
+    }
+}
+
+// Sends the first queued request and returns once its handler has; false
+// when the queue is empty or the connection is closing.
+bool Connection::SendNext() {
+    uint64_t handle = 0;
+    LPARAM callback = 0;
+    HWND window = nullptr;
+    UINT message = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || queue_.empty()) return false;
+        handle = queue_.front();
+        queue_.pop_front();
+        const auto it = requests_.find(handle);
+        if (it == requests_.end()) return true;  // released by a guessed handle before its delivery
+        inFlight_ = handle;
+        callback = reinterpret_cast<LPARAM>(&it->second->callback);
+        window = window_;
+        message = message_;
+    }
+    const bool sent = Pause() && IsWindow(window) != FALSE;
+    if (sent) SendMessageW(window, message, LM_REQUEST_WPARAM, callback);
+    std::unique_ptr<Request> orphan;  // freed outside the lock
+    {
+        std::lock_guard lock(mutex_);
+        inFlight_ = 0;
+        // Not sent, or sent after Close(): nobody will release it.
+        if (!sent || closed_) {
+            if (const auto it = requests_.find(handle); it != requests_.end()) {
+                orphan = std::move(it->second);
+                requests_.erase(it);
+            }
+        }
+    }
+    return true;
+}
+
+// The pause before a delivery when shaking; false when the connection began
+// closing meanwhile.
+bool Connection::Pause() {
+    if (!shaking_) return true;
+    const DWORD ms = std::uniform_int_distribution<DWORD>(0, kShakeMaxMs)(shake_);
+    return WaitForSingleObject(stopEvent_.Get(), ms) == WAIT_TIMEOUT;
 }
 
 void Connection::OnLinkLost() {

@@ -11,16 +11,22 @@
 //   noclose (answer, never release), silent (neither), short (answer 100
 //   bytes), crash (the process dies with exit code 42 on its first request),
 //   hang (exit requests, also the link's own, are ignored: nothing answers,
-//   nothing ends), noconnect (ends at once with 0 without opening the link),
-//   sleep (sleeps 30 s without opening the link).
+//   nothing ends), stuck (the handler of the first request never returns,
+//   as when a dialog waits for a user who is gone), noconnect (ends at once
+//   with 0 without opening the link), sleep (sleeps 30 s without opening the
+//   link).
 // LM_FAKEMON_EXITCODE: the exit code after an exit request (default 0).
 // LM_FAKEMON_STARTED: a file created at start, to prove a start happened.
+// LM_FAKEMON_SEEN: a file that gets one line per request as it arrives,
+//   "sent" when its handler runs inside a send from another thread, else
+//   "posted", then " seed=N" when LM_LINK_SHAKE_SEED is N in its environment.
 #include <windows.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "framework/Handle.h"
 #include "link/Records.h"
 #include "link/RequestCodes.h"
 #include "link/ServerLink.h"
@@ -55,10 +61,26 @@ struct State {
     uint64_t server = 0;
     std::wstring mode;
     UINT exitCode = 0;
+    std::wstring seen;
 };
 State g_state;
 
+void NoteArrival() {
+    if (g_state.seen.empty()) return;
+    const CHandle file(
+        CreateFileW(g_state.seen.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr));
+    if (!file) return;
+    std::string line = InSendMessage() ? "sent" : "posted";
+    const std::wstring seed = Env(L"LM_LINK_SHAKE_SEED");
+    if (!seed.empty()) line += " seed=";
+    for (const wchar_t c : seed) line += static_cast<char>(c < 0x80 ? c : L'?');
+    line += "\n";
+    DWORD written = 0;
+    WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
 void Serve(HWND window, const LMCALLBACKDATA& data) {
+    NoteArrival();
     int32_t code = 0;
     std::memcpy(&code, data.pRequest, sizeof code);
     LMRESPONSE response{};
@@ -75,6 +97,7 @@ void Serve(HWND window, const LMCALLBACKDATA& data) {
         return;
     }
     if (mode == L"crash") TerminateProcess(GetCurrentProcess(), 42);
+    if (mode == L"stuck") Sleep(INFINITE);
     if (mode == L"silent") return;
     if (mode != L"closeonly") {
         RtouResponseMessage(g_state.server, data.hMessage, &response, mode == L"short" ? 100 : sizeof response);
@@ -108,6 +131,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     g_state.mode = Env(L"LM_FAKEMON_MODE");
     g_state.exitCode = static_cast<UINT>(_wtoi(Env(L"LM_FAKEMON_EXITCODE").c_str()));
+    g_state.seen = Env(L"LM_FAKEMON_SEEN");
     if (g_state.mode == L"noconnect") return 0;
     if (g_state.mode == L"sleep") {
         Sleep(30000);

@@ -4,13 +4,16 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "link/ServerLink.h"
 #include "serverlink/LinkFrame.h"
 #include "framework/Handle.h"
 #include "tests/support/LinkTestSupport.h"
 #include "tests/support/Poll.h"
+#include "tests/support/Process.h"
 #include "tools/lmdrive/PipeServer.h"
 
 namespace {
@@ -55,30 +58,66 @@ int32_t CodeOf(const LMCALLBACKDATA* data) {
     return code;
 }
 
+// The two ways the link delivers a request, as LM_LINK_DELIVERY names them.
+struct Delivery {
+    const char* name;
+    const wchar_t* setting;
+    bool sent;  // the handler runs inside a send from the link's thread
+};
+const Delivery kDeliveries[] = {{"post", L"post", false}, {"send", L"send", true}};
+std::string DeliveryName(const ::testing::TestParamInfo<Delivery>& info) { return info.param.name; }
+void PrintTo(const Delivery& delivery, std::ostream* out) { *out << delivery.name; }
+
+// Whether a message of the given kinds (QS_POSTMESSAGE, QS_SENDMESSAGE)
+// waits for this thread, without dispatching anything.
+bool Waiting(UINT kinds) { return HIWORD(GetQueueStatus(kinds)) != 0; }
+
 // A connection of the link to a pipe server of this test, registered for a
 // window of this thread.
 class LinkTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Open(); }
+    void TearDown() override { Close(); }
+    // A fresh pipe, window and connection; the link reads its settings from
+    // the environment now.
+    void Open() {
+        name_ = UniqueServerName(L"link");
+        window_ = std::make_unique<RecordingWindow>();
+        ASSERT_NE(window_->hwnd(), nullptr);
         pipe_ = std::make_unique<PipeServer>(name_);
         server_ = RtouInitServerW(name_.c_str());
         ASSERT_NE(server_, 0u);
         ASSERT_EQ(pipe_->Accept(nullptr, 2000), PipeServer::Accepted::Connected);
-        ASSERT_NE(window_.hwnd(), nullptr);
     }
-    void TearDown() override {
+    void Close() {
         if (server_ != 0) RtouCloseServer(server_);
+        server_ = 0;
     }
-    void Register() { ASSERT_EQ(RtouSetWindowCallback(server_, window_.hwnd(), 1125), 1); }
+    // Closes the connection and opens another under the settings given
+    // (empty: unset).
+    void Reopen(const std::wstring& delivery, const std::wstring& seed = L"") {
+        Close();
+        const ScopedEnv deliverySetting(L"LM_LINK_DELIVERY", delivery);
+        const ScopedEnv seedSetting(L"LM_LINK_SHAKE_SEED", seed);
+        Open();
+    }
+    void Register() { ASSERT_EQ(RtouSetWindowCallback(server_, window_->hwnd(), 1125), 1); }
     bool WaitFor(size_t count, DWORD ms = 5000) {
-        return PollPumping([&] { return window_.received.size() >= count; }, ms);
+        return PollPumping([&] { return window_->received.size() >= count; }, ms);
     }
 
-    std::wstring name_ = UniqueServerName(L"link");
+    std::wstring name_;
+    std::unique_ptr<RecordingWindow> window_;
     std::unique_ptr<PipeServer> pipe_;
     uint64_t server_ = 0;
-    RecordingWindow window_;
 };
+
+// The same, opened under each delivery setting in turn.
+class DeliveryTest : public LinkTest, public ::testing::WithParamInterface<Delivery> {
+protected:
+    void SetUp() override { Reopen(GetParam().setting); }
+};
+INSTANTIATE_TEST_SUITE_P(Deliveries, DeliveryTest, ::testing::ValuesIn(kDeliveries), DeliveryName);
 
 TEST_F(LinkTest, RequestArrivesAsPostedMessageWithItsExactBytes) {
     struct Case {
@@ -94,11 +133,11 @@ TEST_F(LinkTest, RequestArrivesAsPostedMessageWithItsExactBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.size << (c.guarded ? " guarded" : " plain"));
         const auto bytes = Pattern(c.size, ++id);
-        const size_t before = window_.received.size();
+        const size_t before = window_->received.size();
         ASSERT_TRUE(pipe_->Write(Request(id, bytes, c.guarded ? lmlink::kFlagGuarded : 0), 2000));
         ASSERT_TRUE(WaitFor(before + 1));
-        ASSERT_EQ(window_.received.size(), before + 1);
-        const auto& got = window_.received.back();
+        ASSERT_EQ(window_->received.size(), before + 1);
+        const auto& got = window_->received.back();
         EXPECT_EQ(got.wParam, 24u);
         ASSERT_NE(got.data, nullptr);
         EXPECT_EQ(RequestBytes(got.data, c.size), bytes);
@@ -139,10 +178,10 @@ TEST_F(LinkTest, RequestSentBeforeRegistrationIsDeliveredAfterIt) {
     const auto bytes = Pattern(8, 5);
     ASSERT_TRUE(pipe_->Write(Request(1, bytes), 2000));
     PumpFor(200);
-    EXPECT_TRUE(window_.received.empty());
+    EXPECT_TRUE(window_->received.empty());
     Register();
     ASSERT_TRUE(WaitFor(1));
-    EXPECT_EQ(RequestBytes(window_.received[0].data, 8), bytes);
+    EXPECT_EQ(RequestBytes(window_->received[0].data, 8), bytes);
 }
 
 TEST_F(LinkTest, RegisteredMessageNumberIsTheOneUsed) {
@@ -151,17 +190,17 @@ TEST_F(LinkTest, RegisteredMessageNumberIsTheOneUsed) {
     ASSERT_TRUE(pipe_->Write(Request(1, Pattern(4, 1)), 2000));
     ASSERT_TRUE(PollPumping([&] { return !other.received.empty(); }, 5000));
     EXPECT_EQ(other.received[0].wParam, 24u);
-    EXPECT_TRUE(window_.received.empty());
+    EXPECT_TRUE(window_->received.empty());
 }
 
 TEST_F(LinkTest, AnswersAndReleasesGoOutInCallOrderWithTheirIds) {
     Register();
     for (uint32_t id : {7u, 8u, 9u}) ASSERT_TRUE(pipe_->Write(Request(id, Pattern(4, id)), 2000));
     ASSERT_TRUE(WaitFor(3));
-    const uint64_t h7 = window_.received[0].data->hMessage;
-    const uint64_t h8 = window_.received[1].data->hMessage;
-    const uint64_t h9 = window_.received[2].data->hMessage;
-    EXPECT_EQ(RequestBytes(window_.received[2].data, 4), Pattern(4, 9));
+    const uint64_t h7 = window_->received[0].data->hMessage;
+    const uint64_t h8 = window_->received[1].data->hMessage;
+    const uint64_t h9 = window_->received[2].data->hMessage;
+    EXPECT_EQ(RequestBytes(window_->received[2].data, 4), Pattern(4, 9));
     const std::vector<uint8_t> answer(LM_RESPONSE_SIZE, 0x5A);
 
     EXPECT_EQ(RtouResponseMessage(server_, h9, answer.data(), LM_RESPONSE_SIZE), 1);
@@ -216,9 +255,9 @@ TEST_F(LinkTest, MalformedFramesAreDroppedAndTheLinkGoesOn) {
     ASSERT_TRUE(pipe_->Write(Request(42, good), 2000));
     ASSERT_TRUE(WaitFor(1));
     PumpFor(200);
-    ASSERT_EQ(window_.received.size(), 1u);
-    EXPECT_EQ(RequestBytes(window_.received[0].data, good.size()), good);
-    EXPECT_EQ(RtouResponseMessage(server_, window_.received[0].data->hMessage, good.data(), 8), 1);
+    ASSERT_EQ(window_->received.size(), 1u);
+    EXPECT_EQ(RequestBytes(window_->received[0].data, good.size()), good);
+    EXPECT_EQ(RtouResponseMessage(server_, window_->received[0].data->hMessage, good.data(), 8), 1);
     const Frame frame = ReadFrame(*pipe_);
     ASSERT_TRUE(frame.ok);
     EXPECT_EQ(frame.header.id, 42u);
@@ -247,22 +286,24 @@ TEST_F(LinkTest, RandomFramesNeverCrashAndOnlyWellFormedRequestsArrive) {
     ASSERT_FALSE(expected.empty());
     ASSERT_TRUE(WaitFor(expected.size(), 20000));
     PumpFor(200);
-    ASSERT_EQ(window_.received.size(), expected.size());
+    ASSERT_EQ(window_->received.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(RequestBytes(window_.received[i].data, expected[i].size()), expected[i]) << "request " << i;
+        EXPECT_EQ(RequestBytes(window_->received[i].data, expected[i].size()), expected[i]) << "request " << i;
     }
 }
 
-TEST_F(LinkTest, LostLinkPostsAnExitRequestWhoseAnswerGoesNowhere) {
+// The link's own exit request comes the way the others do.
+TEST_P(DeliveryTest, LostLinkDeliversAnExitRequestWhoseAnswerGoesNowhere) {
     Register();
     ASSERT_TRUE(pipe_->Write(Request(1, Pattern(4, 1)), 2000));
     ASSERT_TRUE(WaitFor(1));
-    const uint64_t pending = window_.received[0].data->hMessage;
+    const uint64_t pending = window_->received[0].data->hMessage;
 
     pipe_->Close();
     ASSERT_TRUE(WaitFor(2));
-    const auto& exit = window_.received[1];
+    const auto& exit = window_->received[1];
     EXPECT_EQ(exit.wParam, 24u);
+    EXPECT_EQ(exit.inSend, GetParam().sent);
     EXPECT_EQ(CodeOf(exit.data), 255);
     const auto* block = static_cast<const uint8_t*>(exit.data->pRequest);
     for (size_t i = 4; i < lmlink::kPlainRequestBlock; ++i) ASSERT_EQ(block[i], 0) << "offset " << i;
@@ -284,11 +325,155 @@ TEST_F(LinkTest, LostLinkPostsAnExitRequestWhoseAnswerGoesNowhere) {
     server_ = 0;
 }
 
+// Two requests wait in the pipe. While the handler of the first holds on
+// (dispatching sent messages, not posted ones), a posting link has posted the
+// second already; a sending link delivers nothing until that handler returns.
+TEST_P(DeliveryTest, HandlerRunsInsideTheSendAndTheNextRequestWaitsForIt) {
+    const bool sent = GetParam().sent;
+    for (uint32_t id : {1u, 2u}) ASSERT_TRUE(pipe_->Write(Request(id, Pattern(4, id)), 2000));
+    std::vector<std::string> trace;
+    bool nextSeen = false;
+    window_->onRequest = [&](const RecordingWindow::Received&) {
+        const std::string n = std::to_string(window_->received.size());
+        trace.push_back("enter " + n);
+        if (n == "1") {
+            nextSeen = PollFor(
+                [&] {
+                    MSG msg;
+                    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+                    return window_->received.size() > 1 || Waiting(sent ? QS_SENDMESSAGE : QS_POSTMESSAGE);
+                },
+                500);
+        }
+        trace.push_back("leave " + n);
+    };
+    Register();
+    ASSERT_TRUE(WaitFor(2));
+    PumpFor(100);
+    ASSERT_EQ(window_->received.size(), 2u);
+    for (const auto& got : window_->received) EXPECT_EQ(got.inSend, sent);
+    EXPECT_EQ(nextSeen, !sent);
+    EXPECT_EQ(trace, (std::vector<std::string>{"enter 1", "leave 1", "enter 2", "leave 2"}));
+    EXPECT_EQ(RequestBytes(window_->received[1].data, 4), Pattern(4, 2));
+}
+
+// The connection closes on the window's thread while a request waits for
+// that thread, undispatched: Close() returns at once. A send that was under
+// way still reaches the window after it, with the request whole; its answer
+// and release are refused. (A posted request's memory is gone with the
+// connection, so a posting link's window must not dispatch it after Close.)
+TEST_P(DeliveryTest, CloseWhileARequestWaitsForTheWindowsThread) {
+    const bool sent = GetParam().sent;
+    std::vector<uint8_t> bytes;
+    window_->onRequest = [&](const RecordingWindow::Received& got) { bytes = RequestBytes(got.data, 8); };
+    Register();
+    ASSERT_TRUE(pipe_->Write(Request(1, Pattern(8, 1)), 2000));
+    ASSERT_TRUE(PollFor([&] { return Waiting(sent ? QS_SENDMESSAGE : QS_POSTMESSAGE); }, 5000));
+    const uint64_t server = server_;
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(RtouCloseServer(server), 1);
+    EXPECT_LT(GetTickCount64() - start, 2000u);
+    server_ = 0;
+    std::vector<uint8_t> message;
+    EXPECT_EQ(pipe_->ReadMessage(message, 2000), PipeServer::Read::Broken);
+    if (!sent) {
+        window_.reset();  // the posted request is never dispatched
+        return;
+    }
+
+    ASSERT_TRUE(WaitFor(1));
+    EXPECT_EQ(bytes, Pattern(8, 1));
+    const std::vector<uint8_t> answer(LM_RESPONSE_SIZE, 1);
+    EXPECT_EQ(RtouResponseMessage(server, window_->received[0].data->hMessage, answer.data(), LM_RESPONSE_SIZE), 0);
+    EXPECT_EQ(RtouCloseMessage(server, window_->received[0].data->hMessage), 0);
+}
+
+// The handler of a request closes the connection (a sending link waits for
+// that very handler): Close() returns at once, and a sending link delivers
+// nothing after it.
+TEST_P(DeliveryTest, CloseInsideTheHandlerReturnsAtOnce) {
+    for (uint32_t id : {1u, 2u}) ASSERT_TRUE(pipe_->Write(Request(id, Pattern(4, id)), 2000));
+    int32_t closed = -1;
+    ULONGLONG took = 0;
+    window_->onRequest = [&](const RecordingWindow::Received&) {
+        if (server_ == 0) return;
+        const ULONGLONG start = GetTickCount64();
+        closed = RtouCloseServer(server_);
+        took = GetTickCount64() - start;
+        server_ = 0;
+    };
+    Register();
+    ASSERT_TRUE(WaitFor(1));
+    EXPECT_EQ(closed, 1);
+    EXPECT_LT(took, 2000u);
+    if (GetParam().sent) {
+        PumpFor(300);
+        EXPECT_EQ(window_->received.size(), 1u);
+    }
+}
+
+// The delivery setting is read when the connection opens; anything but
+// "send" (in any case) posts.
+TEST_F(LinkTest, DeliverySettingIsReadWhenTheConnectionOpens) {
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"", false}, {L"post", false}, {L"send", true}, {L"Send", true}, {L"sideways", false}};
+    for (const auto& [setting, sent] : cases) {
+        SCOPED_TRACE(testing::Message() << "LM_LINK_DELIVERY=" << testing::PrintToString(std::wstring(setting)));
+        Reopen(setting);
+        const ScopedEnv later(L"LM_LINK_DELIVERY", sent ? L"post" : L"send");  // too late to count
+        Register();
+        ASSERT_TRUE(pipe_->Write(Request(1, Pattern(4, 1)), 2000));
+        ASSERT_TRUE(WaitFor(1));
+        EXPECT_EQ(window_->received[0].inSend, sent);
+    }
+}
+
+// With a seed, each delivery first waits its pause, drawn from
+// std::mt19937(seed). A sending link pauses after the handler before has
+// returned, so each gap holds its pause; a posting link's arrivals lie at
+// least the sum of the pauses apart, less how late this thread may see the
+// first (one poll).
+TEST_F(LinkTest, ShakeSeedPausesEachDelivery) {
+    constexpr uint32_t kSeed = 4242;
+    constexpr size_t kCount = 12;
+    constexpr LONGLONG kEarlyUs = 1000;  // a timed wait may end up to 1 ms early
+    constexpr LONGLONG kPollUs = 10000;
+    std::mt19937 draw(kSeed);
+    std::vector<LONGLONG> pauses;  // microseconds
+    for (size_t i = 0; i < kCount; ++i) pauses.push_back(1000 * std::uniform_int_distribution<DWORD>(0, 20)(draw));
+    LARGE_INTEGER frequency{};
+    QueryPerformanceFrequency(&frequency);
+    const auto us = [&](LONGLONG from, LONGLONG to) { return (to - from) * 1000000 / frequency.QuadPart; };
+    for (const Delivery& delivery : kDeliveries) {
+        SCOPED_TRACE(delivery.name);
+        Reopen(delivery.setting, std::to_wstring(kSeed));
+        std::vector<LONGLONG> left;  // when each handler returned
+        window_->onRequest = [&](const RecordingWindow::Received&) {
+            LARGE_INTEGER now{};
+            QueryPerformanceCounter(&now);
+            left.push_back(now.QuadPart);
+        };
+        for (uint32_t i = 0; i < kCount; ++i) ASSERT_TRUE(pipe_->Write(Request(i, Pattern(4, i)), 2000));
+        Register();
+        ASSERT_TRUE(WaitFor(kCount));
+        const auto& got = window_->received;
+        LONGLONG sum = 0;
+        for (size_t i = 1; i < kCount; ++i) {
+            EXPECT_EQ(got[i].inSend, delivery.sent);
+            sum += pauses[i];
+            if (delivery.sent) {
+                EXPECT_GE(us(left[i - 1], got[i].at) + kEarlyUs, pauses[i]) << "request " << i;
+            }
+        }
+        EXPECT_GE(us(got.front().at, got.back().at) + kPollUs + kEarlyUs * static_cast<LONGLONG>(kCount), sum);
+    }
+}
+
 TEST_F(LinkTest, CloseServerFreesOutstandingRequestsAndForgetsTheHandle) {
     Register();
     for (uint32_t id : {1u, 2u}) ASSERT_TRUE(pipe_->Write(Request(id, Pattern(8, id)), 2000));
     ASSERT_TRUE(WaitFor(2));
-    const uint64_t pending = window_.received[0].data->hMessage;
+    const uint64_t pending = window_->received[0].data->hMessage;
     const ULONGLONG start = GetTickCount64();
     EXPECT_EQ(RtouCloseServer(server_), 1);
     EXPECT_LT(GetTickCount64() - start, 2000u);
@@ -296,7 +481,7 @@ TEST_F(LinkTest, CloseServerFreesOutstandingRequestsAndForgetsTheHandle) {
     EXPECT_EQ(pipe_->ReadMessage(message, 2000), PipeServer::Read::Broken);
 
     const std::vector<uint8_t> answer(LM_RESPONSE_SIZE, 1);
-    EXPECT_EQ(RtouSetWindowCallback(server_, window_.hwnd(), 1125), 0);
+    EXPECT_EQ(RtouSetWindowCallback(server_, window_->hwnd(), 1125), 0);
     EXPECT_EQ(RtouResponseMessage(server_, pending, answer.data(), LM_RESPONSE_SIZE), 0);
     EXPECT_EQ(RtouCloseMessage(server_, pending), 0);
     EXPECT_EQ(RtouCloseServer(server_), 0);
@@ -307,7 +492,7 @@ TEST_F(LinkTest, UnknownRequestHandlesTouchNothing) {
     Register();
     ASSERT_TRUE(pipe_->Write(Request(5, Pattern(4, 5)), 2000));
     ASSERT_TRUE(WaitFor(1));
-    const LMCALLBACKDATA* live = window_.received[0].data;
+    const LMCALLBACKDATA* live = window_->received[0].data;
     const std::vector<uint8_t> answer(LM_RESPONSE_SIZE, 1);
     const uint64_t unknown[] = {
         0, 1, server_, reinterpret_cast<uintptr_t>(live), live->hMessage + 1, live->hMessage - 1, ~0ull};
@@ -331,7 +516,7 @@ TEST_F(LinkTest, SetWindowCallbackWantsAWindow) {
     for (HWND bad : {static_cast<HWND>(nullptr), reinterpret_cast<HWND>(0x12345), gone}) {
         EXPECT_EQ(RtouSetWindowCallback(server_, bad, 1125), 0);
     }
-    EXPECT_EQ(RtouSetWindowCallback(server_, window_.hwnd(), 1125), 1);
+    EXPECT_EQ(RtouSetWindowCallback(server_, window_->hwnd(), 1125), 1);
 }
 
 TEST(LinkHandles, UnknownConnectionHandlesFailHarmlessly) {
@@ -419,6 +604,35 @@ TEST(LinkBusy, BusyPipeIsWaitedForBriefly) {
     freer.join();
     EXPECT_NE(server, 0u);
     if (server != 0) RtouCloseServer(server);
+}
+
+
+// The handler of a request never returns (a dialog whose user is gone), then
+// the spooler side goes: the link still ends the process about 10 s later,
+// with exit code 0, also while its send waits for that handler.
+class LinkLost : public ::testing::TestWithParam<Delivery> {};
+INSTANTIATE_TEST_SUITE_P(Deliveries, LinkLost, ::testing::ValuesIn(kDeliveries), DeliveryName);
+
+TEST_P(LinkLost, LastResortEndsAMonitorStuckInAHandler) {
+    const std::wstring name = UniqueServerName(L"stuck");
+    PipeServer pipe(name);
+    const TempFile seen(L"seen");
+    const ScopedEnv delivery(L"LM_LINK_DELIVERY", GetParam().setting);
+    const ScopedEnv mode(L"LM_FAKEMON_MODE", L"stuck");
+    const ScopedEnv note(L"LM_FAKEMON_SEEN", seen.path());
+    ChildProcess monitor = StartWithCommandLine(ModuleDir() + L"linktest_monitor.exe", name);
+    ASSERT_TRUE(monitor.process);
+    ASSERT_EQ(pipe.Accept(monitor.process.Get(), 10000), PipeServer::Accepted::Connected);
+    ASSERT_TRUE(pipe.Write(Request(1, std::vector<uint8_t>(4, 0)), 2000));  // code 0
+    ASSERT_TRUE(PollFor([&] { return !seen.Read().empty(); }, 5000));
+    EXPECT_EQ(seen.Read(), GetParam().sent ? "sent\n" : "posted\n");
+
+    const ULONGLONG lost = GetTickCount64();
+    pipe.Close();
+    EXPECT_EQ(WaitExit(monitor, 20000), 0);
+    const ULONGLONG waited = GetTickCount64() - lost;
+    EXPECT_GE(waited, 9000u);
+    EXPECT_LT(waited, 15000u);
 }
 
 }  // namespace

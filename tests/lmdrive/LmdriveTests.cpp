@@ -186,6 +186,54 @@ TEST(Lmdrive, RefusesWhatItCannotEncodeAndSendsNothing) {
     }
 }
 
+// --deliver and --link-shake-seed reach the monitor's link through its
+// environment, and win over what lmdrive itself inherited. The fake monitor
+// notes how each request came (the exit included).
+TEST(Lmdrive, LinkSettingsReachTheMonitor) {
+    struct Case {
+        std::vector<std::wstring> options;
+        const wchar_t* inherited;  // LM_LINK_DELIVERY in lmdrive's environment
+        std::string seen;
+    };
+    const Case cases[] = {
+        {{}, L"", "posted\nposted\n"},
+        {{}, L"send", "sent\nsent\n"},
+        {{L"--deliver=send"}, L"", "sent\nsent\n"},
+        {{L"--deliver", L"post"}, L"send", "posted\nposted\n"},
+        {{L"--deliver=send", L"--link-shake-seed", L"4294967295"}, L"post",
+         "sent seed=4294967295\nsent seed=4294967295\n"},
+        {{L"--link-shake-seed=0"}, L"", "posted seed=0\nposted seed=0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        const TempFile seen(L"seen");
+        const ScopedEnv note(L"LM_FAKEMON_SEEN", seen.path());
+        const ScopedEnv inherited(L"LM_LINK_DELIVERY", c.inherited);
+        const ProcessResult run = Drive(Concat(Concat({L"--monitor", FakeMonitor()}, c.options), {L"nop", L"exit"}));
+        EXPECT_EQ(run.exitCode, 0u) << run.err;
+        EXPECT_EQ(seen.Read(), c.seen);
+    }
+}
+
+TEST(Lmdrive, RefusesLinkSettingsTheLinkWouldNotTake) {
+    const std::vector<std::wstring> refused[] = {
+        {L"--deliver=sideways"}, {L"--deliver=SEND"},           {L"--deliver"},
+        {L"--link-shake-seed=-1"}, {L"--link-shake-seed=4294967296"}, {L"--link-shake-seed=0x10"},
+        {L"--link-shake-seed="},
+    };
+    for (const auto& options : refused) {
+        SCOPED_TRACE(testing::Message() << std::string(options[0].begin(), options[0].end()));
+        TempFile started(L"started");
+        const ScopedEnv marker(L"LM_FAKEMON_STARTED", started.path());
+        const ProcessResult run = Drive(Concat(Concat({L"--monitor", FakeMonitor()}, options), {L"nop"}));
+        EXPECT_EQ(run.exitCode, 2u);
+        EXPECT_NE(run.err.find(options[0].starts_with(L"--deliver") ? "--deliver" : "--link-shake-seed"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(started.Exists());
+    }
+}
+
 // Runs lines against the fake monitor, which answers each request with
 // nHandled 1 and the request's own bytes.
 TEST(Lmdrive, RoundTripThroughTheLinkReturnsWhatTheMonitorAnswered) {

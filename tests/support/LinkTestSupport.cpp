@@ -1,5 +1,7 @@
 #include "tests/support/LinkTestSupport.h"
 
+#include <atomic>
+
 #include "framework/Handle.h"
 
 std::wstring UniqueServerName(const wchar_t* tag) {
@@ -32,7 +34,12 @@ LRESULT CALLBACK RecordingWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, L
         }
         auto* self = reinterpret_cast<RecordingWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         if (self != nullptr && message == self->message_) {
-            self->received.push_back({wParam, reinterpret_cast<const LMCALLBACKDATA*>(lParam)});
+            LARGE_INTEGER now{};
+            QueryPerformanceCounter(&now);
+            const Received got{wParam, reinterpret_cast<const LMCALLBACKDATA*>(lParam), InSendMessage() != FALSE,
+                               now.QuadPart};
+            self->received.push_back(got);
+            if (self->onRequest) self->onRequest(got);
             return 0;
         }
     } catch (...) {
@@ -44,7 +51,7 @@ LRESULT CALLBACK RecordingWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, L
 TempFile::TempFile(const wchar_t* tag) {
     wchar_t folder[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH + 1, folder);
-    static int counter = 0;
+    static std::atomic<int> counter{0};  // temp files are made from many threads at once
     path_ = std::wstring(folder) + L"linktest-" + tag + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
             std::to_wstring(++counter) + L".tmp";
     DeleteFileW(path_.c_str());

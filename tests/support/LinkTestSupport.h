@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,16 @@
 std::wstring UniqueServerName(const wchar_t* tag);
 
 // A hidden message-only window; every message `message` that reaches it is
-// recorded with its parameters.
+// recorded with its parameters, whether it came in a send from another thread,
+// and when (QueryPerformanceCounter). onRequest, when set, then runs inside
+// the handler.
 class RecordingWindow {
 public:
     struct Received {
         WPARAM wParam;
         const LMCALLBACKDATA* data;
+        bool inSend;
+        LONGLONG at;
     };
     explicit RecordingWindow(UINT message = 1125);
     ~RecordingWindow();
@@ -30,6 +35,7 @@ public:
 
     HWND hwnd() const { return hwnd_; }
     std::vector<Received> received;
+    std::function<void(const Received&)> onRequest;
 
 private:
     static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM) noexcept;

@@ -51,6 +51,9 @@ int Run(int argc, wchar_t** argv) {
 
     const std::wstring server = options.server.empty() ? FreshServerName() : options.server;
     const std::wstring monitorPath = ResolveMonitorPath(options.monitor);
+    // The monitor inherits lmdrive's environment; the link reads these when it opens.
+    if (!options.delivery.empty()) SetEnvironmentVariableW(L"LM_LINK_DELIVERY", options.delivery.c_str());
+    if (!options.shakeSeed.empty()) SetEnvironmentVariableW(L"LM_LINK_SHAKE_SEED", options.shakeSeed.c_str());
     PipeServer pipe(server);
     const MonitorProcess monitor(monitorPath, server);
     const auto accepted = pipe.Accept(monitor.handle(), options.timeoutMs);

@@ -1,5 +1,6 @@
 #include "tools/lmdrive/Options.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "serverlink/LinkFrame.h"
@@ -10,6 +11,17 @@
 namespace {
 
 [[noreturn]] void Usage(const std::wstring& message) { throw Failure{kExitUsage, message + L" (see lmdrive --help)"}; }
+
+// 1 to 10 decimal digits, at most 4294967295: what the link takes as a seed.
+bool IsSeed(const std::wstring& text) {
+    if (text.empty() || text.size() > 10) return false;
+    uint64_t value = 0;
+    for (const wchar_t c : text) {
+        if (c < L'0' || c > L'9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - L'0');
+    }
+    return value <= 0xFFFFFFFFull;
+}
 
 }  // namespace
 
@@ -48,6 +60,14 @@ Options ParseOptions(int argc, wchar_t** argv) {
             const std::wstring text = takeValue();
             if (!ParseNumber(text, ms) || ms < 1 || ms > 3600000) Usage(L"--timeout " + text + L": 1 to 3600000 ms");
             options.timeoutMs = static_cast<DWORD>(ms);
+        } else if (name == L"--deliver") {
+            options.delivery = takeValue();
+            if (options.delivery != L"post" && options.delivery != L"send") {
+                Usage(L"--deliver " + options.delivery + L": post or send");
+            }
+        } else if (name == L"--link-shake-seed") {
+            options.shakeSeed = takeValue();
+            if (!IsSeed(options.shakeSeed)) Usage(L"--link-shake-seed " + options.shakeSeed + L": 0 to 4294967295");
         } else if (name == L"--json") {
             options.jsonFile = takeValue();
         } else if (name == L"--script") {
@@ -116,6 +136,13 @@ std::wstring HelpText(const CommandTable& table) {
         L"  --script FILE   request lines from a UTF-8 file, one per line; # comments, blank lines skipped\n"
         L"  --guard         every request goes GUARDED: the link places it flush against an\n"
         L"                  inaccessible page, so a monitor that reads past it crashes\n"
+        L"  --deliver post|send\n"
+        L"                  how the link hands each request to the monitor's window: posted (the\n"
+        L"                  default), or sent, the handler then running inside the link's send and\n"
+        L"                  the next request waiting for it (sets LM_LINK_DELIVERY for the monitor)\n"
+        L"  --link-shake-seed N\n"
+        L"                  the link pauses 0-20 ms before each delivery, drawn from seed N (0 to\n"
+        L"                  4294967295; sets LM_LINK_SHAKE_SEED for the monitor)\n"
         L"  --keep          do not wait for the monitor to end at the end\n"
         L"  --dry-run       print each encoded request as a JSON line with its hex; start nothing\n"
         L"  -q              no summary, no notes; JSON lines and errors only\n"
