@@ -61,8 +61,7 @@ std::shared_ptr<Connection> Connection::Open(std::wstring_view serverName) {
     connection->readEvent_ = CHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     connection->writeEvent_ = CHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     connection->queuedEvent_ = CHandle(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    if (!connection->stopEvent_ || !connection->readEvent_ || !connection->writeEvent_ ||
-        !connection->queuedEvent_) {
+    if (!connection->stopEvent_ || !connection->readEvent_ || !connection->writeEvent_ || !connection->queuedEvent_) {
         return nullptr;
     }
     connection->ReadSettings();
@@ -89,7 +88,7 @@ bool Connection::Register(HWND hWnd, UINT message) {
     }
     if (delivery_ == Delivery::Send && !sender_) {
         // The sender holds a reference of its own: Close() may leave it
-        // inside a send (see above), and it must outlive the registry's.
+        // inside a send, and the connection must outlive that send.
         auto keepAlive = std::make_unique<std::shared_ptr<Connection>>(shared_from_this());
         sender_.Reset(CreateThread(nullptr, 0, &Connection::SenderMain, keepAlive.get(), 0, nullptr));
         if (!sender_) return false;
@@ -270,8 +269,7 @@ void Connection::Deliver(std::unique_ptr<Request> request) {
     }
     // Once posted, the request belongs to the window's thread until Release();
     // it is not touched here again.
-    if (!Pause() ||
-        !PostMessageW(window, message, LM_REQUEST_WPARAM, reinterpret_cast<LPARAM>(&posted->callback))) {
+    if (!Pause() || !PostMessageW(window, message, LM_REQUEST_WPARAM, reinterpret_cast<LPARAM>(&posted->callback))) {
         std::lock_guard lock(mutex_);
         requests_.erase(handle);
     }
@@ -280,8 +278,7 @@ void Connection::Deliver(std::unique_ptr<Request> request) {
 void Connection::SendLoop() {
     const HANDLE waits[2] = {stopEvent_.Get(), queuedEvent_.Get()};
     while (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
-        while (SendNext()) {
-        }
+        while (SendNext()) {}
     }
 }
 

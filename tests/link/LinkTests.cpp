@@ -440,7 +440,9 @@ TEST_F(LinkTest, ShakeSeedPausesEachDelivery) {
     constexpr LONGLONG kPollUs = 10000;
     std::mt19937 draw(kSeed);
     std::vector<LONGLONG> pauses;  // microseconds
-    for (size_t i = 0; i < kCount; ++i) pauses.push_back(1000 * std::uniform_int_distribution<DWORD>(0, 20)(draw));
+    for (size_t i = 0; i < kCount; ++i) {
+        pauses.push_back(LONGLONG{1000} * std::uniform_int_distribution<DWORD>(0, 20)(draw));
+    }
     LARGE_INTEGER frequency{};
     QueryPerformanceFrequency(&frequency);
     const auto us = [&](LONGLONG from, LONGLONG to) { return (to - from) * 1000000 / frequency.QuadPart; };
@@ -605,7 +607,6 @@ TEST(LinkBusy, BusyPipeIsWaitedForBriefly) {
     EXPECT_NE(server, 0u);
     if (server != 0) RtouCloseServer(server);
 }
-
 
 // The handler of a request never returns (a dialog whose user is gone), then
 // the spooler side goes: the link still ends the process about 10 s later,

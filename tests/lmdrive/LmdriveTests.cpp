@@ -200,7 +200,8 @@ TEST(Lmdrive, LinkSettingsReachTheMonitor) {
         {{}, L"send", "sent\nsent\n"},
         {{L"--deliver=send"}, L"", "sent\nsent\n"},
         {{L"--deliver", L"post"}, L"send", "posted\nposted\n"},
-        {{L"--deliver=send", L"--link-shake-seed", L"4294967295"}, L"post",
+        {{L"--deliver=send", L"--link-shake-seed", L"4294967295"},
+         L"post",
          "sent seed=4294967295\nsent seed=4294967295\n"},
         {{L"--link-shake-seed=0"}, L"", "posted seed=0\nposted seed=0\n"},
     };
@@ -217,8 +218,12 @@ TEST(Lmdrive, LinkSettingsReachTheMonitor) {
 
 TEST(Lmdrive, RefusesLinkSettingsTheLinkWouldNotTake) {
     const std::vector<std::wstring> refused[] = {
-        {L"--deliver=sideways"}, {L"--deliver=SEND"},           {L"--deliver"},
-        {L"--link-shake-seed=-1"}, {L"--link-shake-seed=4294967296"}, {L"--link-shake-seed=0x10"},
+        {L"--deliver=sideways"},
+        {L"--deliver=SEND"},
+        {L"--deliver"},
+        {L"--link-shake-seed=-1"},
+        {L"--link-shake-seed=4294967296"},
+        {L"--link-shake-seed=0x10"},
         {L"--link-shake-seed="},
     };
     for (const auto& options : refused) {
