@@ -24,6 +24,7 @@
 
 #include "dialogs/AsyncDialog.h"
 #include "framework/Array.h"
+#include "framework/Dpi.h"
 #include "framework/Thread.h"
 #include "framework/Wnd.h"
 #include "link/Records.h"
@@ -112,7 +113,7 @@ public:
     void Close();
 
     // Fields, in declaration order of the design.
-    HICON m_hIcon = nullptr;
+    CWindowIcons m_icons;  // the application icon at the window's DPI
     CSharedText m_strTitle;
     std::wstring m_strMessage;
     UINT m_nMsgBoxType = 0;
