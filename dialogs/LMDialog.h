@@ -2,18 +2,18 @@
 //
 // Each dialog takes its caption from the request (m_strTitle), shows the
 // application icon 101 as its big and its small icon, each at the size its DPI
-// calls for (the system picks the nearest image of the group), and, once the caption is
-// in place, sends itself WM_LM_DIALOGSHOWN so that the foreground hook, which
+// calls for (made from the nearest image of the group), and, once the caption
+// is in place, sends itself WM_LM_DIALOGSHOWN so that the foreground hook, which
 // recognises a dialog by its caption, sees the right caption and brings the
 // dialog forward (the hook sees WM_INITDIALOG while the window still has the
 // template's empty caption). WM_HELP is answered TRUE and nothing else, so F1
 // shows no help.
 //
-// DPI (framework/Dpi.h): the template's layout in dialog units is made at the
-// DPI of the dialog's monitor. When the DPI changes (WM_DPICHANGED) the dialog
-// manager of per-monitor v2 lays the dialog out again; elsewhere the dialog
-// applies its recorded layout at the new DPI itself. Either way the icons are
-// loaded again at the new sizes (ShowIcons).
+// DPI (framework/Dpi.h): the template's layout in dialog units is made for the
+// DPI of the dialog's monitor, as it comes up and again when that changes
+// (WM_DPICHANGED): by the dialog manager of per-monitor v2, elsewhere by the
+// dialog itself from the layout it recorded. Either way the icons are loaded
+// again at the new sizes (ShowIcons).
 //
 // A derived class calls CLMDialog::OnInitDialog first (icons and caption),
 // does its own setting up, and calls AnnounceShown() when the dialog is about
