@@ -1,5 +1,7 @@
 #include "dialogs/CheckDialog.h"
 
+#include <utility>
+
 #include "framework/Strings.h"
 
 CCheckDialog::CCheckDialog(UINT templateId, LPCWSTR title, HWND parent)
@@ -19,6 +21,17 @@ BOOL CCheckDialog::OnInitDialog() {
     AnnounceShown();
     ::MessageBeep(0xFFFFFFFF);
     return TRUE;
+}
+
+void CCheckDialog::ShowIcons(UINT dpi) {
+    CLMDialog::ShowIcons(dpi);
+    // The first control of each check template, the system's warning sign.
+    HWND sign = ::GetWindow(m_hWnd, GW_CHILD);
+    if (!sign || (::GetWindowLongW(sign, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) return;
+    CIcon icon(LoadIconAtSize(nullptr, IDI_WARNING, MetricForDpi(SM_CXICON, dpi)));
+    if (!icon.Get()) return;  // the static keeps the icon it has
+    ::SendMessageW(sign, STM_SETICON, reinterpret_cast<WPARAM>(icon.Get()), 0);
+    m_warningSign = std::move(icon);
 }
 
 void CCheckDialog::OnOK() { EndWith(IDOK); }

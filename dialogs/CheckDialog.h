@@ -9,7 +9,8 @@
 // (ShowValues), then the announce to the foreground hook and one beep. A
 // control that could not be bound has ended the dialog: it is never shown, so
 // it is neither announced nor does it beep. The focus goes to the first tab
-// stop, OK.
+// stop, OK. The warning sign of the templates is the system's, shown at the
+// icon size of the dialog's DPI like the dialog's own icons.
 #pragma once
 #include <windows.h>
 
@@ -38,6 +39,7 @@ protected:
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    void ShowIcons(UINT dpi) override;
     void OnOK() override;
     void OnCancel() override;
 
@@ -47,6 +49,7 @@ private:
 
     int m_bNoDisplay = 0;
     CButton m_chkNoDisplay;
+    CIcon m_warningSign;  // the template's SS_ICON static shows it
 };
 
 class CDakokuCheck : public CCheckDialog {

@@ -25,7 +25,6 @@ const MessageEntry<CMainWnd> kMessages[] = {
 }  // namespace
 
 CMainWnd::CMainWnd(const std::wstring& serverName) : m_strServerName(serverName) {
-    m_hIcon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
     // Last: open the connection. A failure leaves 0, which registration refuses.
     m_hServer = RtouInitServerW(m_strServerName.c_str());
 }
@@ -57,8 +56,7 @@ LRESULT CMainWnd::OnCreateMessage(WPARAM, LPARAM lParam) { return OnCreate(reint
 int CMainWnd::OnCreate(LPCREATESTRUCTW) {
     // Dialog threads tell the main thread's windows by it (dialogs/Foreground.h).
     m_nMainThreadId.store(::GetCurrentThreadId());
-    SetIcon(m_hIcon, TRUE);
-    SetIcon(m_hIcon, FALSE);
+    m_icons.Set(m_hWnd, AfxGetResourceHandle(), IDR_MAINFRAME, WindowDpi(m_hWnd));
     if (RtouSetWindowCallback(m_hServer, m_hWnd, WM_LM_REQUEST) != 1) {
         // Not registered: no request can ever arrive, so end the process.
         ::DestroyWindow(m_hWnd);

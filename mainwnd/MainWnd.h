@@ -13,6 +13,7 @@
 #include "dialogs/AsyncDialog.h"
 #include "dialogs/ThreadSteps.h"
 #include "framework/Array.h"
+#include "framework/Dpi.h"
 #include "framework/Thread.h"
 #include "framework/Wnd.h"
 #include "link/Records.h"
@@ -102,7 +103,7 @@ public:
     void Close();
 
     // The fields the requests and dialog threads share, in their contract's order.
-    HICON m_hIcon = nullptr;
+    CWindowIcons m_icons;  // the application icon at the window's DPI
     CSharedText m_strTitle;
     std::wstring m_strMessage;
     UINT m_nMsgBoxType = 0;

@@ -117,7 +117,9 @@ TEST_F(WithMonitorResources, AnnouncesOnceWithCaptionWidthsAndIcon) {
         });
         const HWND dlg = uiauto::WaitForWindow(caption, 10000, ::GetCurrentProcessId());
         ASSERT_NE(dlg, nullptr);
-        EXPECT_EQ(IconOf(dlg, ICON_BIG), IconOf(dlg, ICON_SMALL));
+        // The big icon is icon 101 at the icon size, the small one another
+        // image at the small size (DpiInProcessTest.cpp: at other scales).
+        EXPECT_NE(IconOf(dlg, ICON_BIG), IconOf(dlg, ICON_SMALL));
         EXPECT_EQ(PixelsOf(IconOf(dlg, ICON_BIG)), appPixels);
         EXPECT_TRUE(uiauto::PressKey(dlg, VK_RETURN));
         ASSERT_TRUE(dialogThread.Wait(5000));

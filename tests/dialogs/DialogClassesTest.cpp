@@ -124,9 +124,9 @@ TEST_F(ProgressDialogClasses, PrintingCloseIsGreyedAndCancelIsForGood) {
     ASSERT_NE(hWnd, nullptr);
     EXPECT_TRUE(IsGreyed(hWnd, SC_CLOSE));
     EXPECT_FALSE(uiauto::IsControlEnabled(hWnd, IDCANCEL));
-    EXPECT_EQ(::SendMessageW(hWnd, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(run.Dlg().m_hIcon));
-    EXPECT_EQ(::SendMessageW(hWnd, WM_GETICON, ICON_SMALL, 0), reinterpret_cast<LRESULT>(run.Dlg().m_hIcon));
-    EXPECT_NE(run.Dlg().m_hIcon, nullptr);
+    EXPECT_EQ(::SendMessageW(hWnd, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(run.Dlg().m_icons.Big()));
+    EXPECT_EQ(::SendMessageW(hWnd, WM_GETICON, ICON_SMALL, 0), reinterpret_cast<LRESULT>(run.Dlg().m_icons.Small()));
+    EXPECT_NE(run.Dlg().m_icons.Big(), nullptr);
     EXPECT_EQ(run.Send(WM_HELP), TRUE);
 
     run.Send(WM_COMMAND, IDOK);  // Enter: nothing
@@ -150,26 +150,26 @@ TEST_F(ProgressDialogClasses, PrintingCloseIsGreyedAndCancelIsForGood) {
 TEST_F(ProgressDialogClasses, TapeFeedAndEmbossingCannotBeClosedByTheUser) {
     struct Kind {
         const char* name;
-        std::function<void(std::function<void(HWND, HICON)>)> run;
+        std::function<void(std::function<void(HWND, const CWindowIcons&)>)> run;
     } kinds[] = {
         {"tape feed",
          [](auto check) {
              Running<CTapeFeed> run(std::make_unique<CTapeFeed>(L"閉じない 送り", IDD_TAPEFEED, nullptr));
-             check(run.Window(), run.Dlg().m_hIcon);
+             check(run.Window(), run.Dlg().m_icons);
          }},
         {"embossing",
          [](auto check) {
              Running<CDakokuPrint> run(std::make_unique<CDakokuPrint>(L"閉じない 打刻", nullptr));
-             check(run.Window(), run.Dlg().m_hIcon);
+             check(run.Window(), run.Dlg().m_icons);
          }},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
-        kind.run([](HWND hWnd, HICON icon) {
+        kind.run([](HWND hWnd, const CWindowIcons& icons) {
             ASSERT_NE(hWnd, nullptr);
-            EXPECT_NE(icon, nullptr);
-            EXPECT_EQ(::SendMessageW(hWnd, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(icon));
-            EXPECT_EQ(::SendMessageW(hWnd, WM_GETICON, ICON_SMALL, 0), reinterpret_cast<LRESULT>(icon));
+            EXPECT_NE(icons.Big(), nullptr);
+            EXPECT_EQ(::SendMessageW(hWnd, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(icons.Big()));
+            EXPECT_EQ(::SendMessageW(hWnd, WM_GETICON, ICON_SMALL, 0), reinterpret_cast<LRESULT>(icons.Small()));
             EXPECT_EQ(::GetSystemMenu(hWnd, FALSE), nullptr);  // no system menu, no close box
             EXPECT_EQ(::SendMessageW(hWnd, WM_HELP, 0, 0), TRUE);
             // Each of these would end an ordinary dialog at once (ending hides it).

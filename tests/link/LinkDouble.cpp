@@ -254,14 +254,45 @@ private:
         return outstanding_.contains(message);
     }
 
+    // big101/small101: the icon shows icon 101 of the program at its own size
+    // (the program loads its icons at the sizes of the window's DPI).
     void LogIcons(HWND window) {
         if (!IsWindow(window)) return;
         const auto big = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0));
         const auto small = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
-        const HICON icon101 = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101));
         Log(std::string("icons big=") + (big != nullptr ? "1" : "0") + " small=" + (small != nullptr ? "1" : "0") +
-            " big101=" + (big != nullptr && big == icon101 ? "1" : "0") +
-            " small101=" + (small != nullptr && small == icon101 ? "1" : "0"));
+            " big101=" + (Shows101(big) ? "1" : "0") + " small101=" + (Shows101(small) ? "1" : "0"));
+    }
+
+    // The colour pixels of an icon and its size; empty when there is none.
+    struct IconPixels {
+        LONG w = 0, h = 0;
+        std::vector<uint8_t> bits;
+        bool operator==(const IconPixels&) const = default;
+    };
+    static IconPixels PixelsOf(HICON icon) {
+        IconPixels out;
+        ICONINFO info{};
+        if (!icon || !GetIconInfo(icon, &info)) return out;
+        BITMAP bm{};
+        if (info.hbmColor && GetObjectW(info.hbmColor, sizeof bm, &bm)) {
+            out.w = bm.bmWidth;
+            out.h = bm.bmHeight;
+            out.bits.resize(static_cast<size_t>(bm.bmWidthBytes) * static_cast<size_t>(bm.bmHeight));
+            GetBitmapBits(info.hbmColor, static_cast<LONG>(out.bits.size()), out.bits.data());
+        }
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+        return out;
+    }
+    static bool Shows101(HICON icon) {
+        const IconPixels shown = PixelsOf(icon);
+        if (shown.bits.empty()) return false;
+        const auto icon101 = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), IMAGE_ICON,
+                                                           shown.w, shown.h, LR_DEFAULTCOLOR));
+        const bool same = icon101 && PixelsOf(icon101) == shown;
+        if (icon101) DestroyIcon(icon101);
+        return same;
     }
 
     static DWORD WINAPI DeliveryMain(void* self) noexcept {

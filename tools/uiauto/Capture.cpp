@@ -1,7 +1,9 @@
 // Pictures of windows as they look on screen, caption and frame included.
 //
 // The screen is read (BitBlt from the screen DC) over the window rectangle:
-// that is what a person sees, for a window of any process. PrintWindow is no
+// that is what a person sees, for a window of any process. Both are taken in
+// physical pixels (PhysicalPixels), so a picture holds the real pixels at any
+// display scale. PrintWindow is no
 // use under Wine 8 (it gives the client background only: no controls, no
 // caption). Reading the screen needs the window on top, uncovered and
 // painted; CaptureWindow checks the first two and waits for the third: no
@@ -157,6 +159,8 @@ void ShowActive(HWND hwnd) {
 
 bool CaptureWindow(HWND hwnd, Image& out, DWORD settleMs) {
     if (!IsWindow(hwnd) || !IsWindowVisible(hwnd) || IsIconic(hwnd)) return false;
+    // The window's rectangle and the screen's pixels as they are, at any DPI.
+    const PhysicalPixels physical;
     const ULONGLONG deadline = GetTickCount64() + settleMs;
     // On top: the foreground if the system allows, at least the top of its
     // band (a topmost window stays above ordinary ones whatever we do).

@@ -76,6 +76,8 @@ bool IsAutoToggle(HWND ctrl) {
 // then released; false when the input could not be sent or never reached it.
 bool MouseClick(HWND dlg, HWND ctrl) {
     if (!BringToForeground(dlg)) return false;
+    // The control's rectangle, the hit test and the input's screen in one scale.
+    const PhysicalPixels physical;
     RECT rc;
     if (!GetWindowRect(ctrl, &rc)) return false;
     const POINT centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};

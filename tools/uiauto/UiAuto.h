@@ -15,6 +15,28 @@
 
 namespace uiauto {
 
+// ---- Physical pixels (PhysicalPixels.cpp) ----
+
+// While it lives, the calling thread sees windows and the screen in physical
+// pixels (per-monitor DPI aware, v2 where the system has it), whatever the
+// program's manifest says. On Windows a DPI-unaware program sees the
+// rectangles of other programs' windows scaled to 96 DPI and reads the screen
+// stretched: its pictures would be blurred and cut, its clicks off the mark.
+// CaptureWindow and ClickButton hold one. Before Windows 10 1607 a thread has
+// no awareness of its own and nothing changes (the program's manifest rules).
+class PhysicalPixels {
+public:
+    PhysicalPixels() noexcept;
+    ~PhysicalPixels();
+    PhysicalPixels(const PhysicalPixels&) = delete;
+    PhysicalPixels& operator=(const PhysicalPixels&) = delete;
+    // True when the thread's awareness was switched (and is put back at the end).
+    bool Switched() const noexcept { return m_previous != nullptr; }
+
+private:
+    DPI_AWARENESS_CONTEXT m_previous = nullptr;
+};
+
 // ---- Finding windows (WindowFind.cpp) ----
 
 // Visible top-level windows (dialogs and message boxes included) whose caption

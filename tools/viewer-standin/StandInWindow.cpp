@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/Dpi.h"
 #include "viewer/ViewerMessages.h"
 
 namespace {
@@ -11,6 +12,10 @@ constexpr wchar_t kCaption[] = L"ZemBmpViewer (stand-in)";
 constexpr UINT_PTR kAnnounceTimer = 1;
 constexpr UINT kSendTimeoutMs = 10000;
 constexpr int kTextId = 100;
+// Sizes at 96 DPI, scaled to the window's DPI.
+constexpr int kWidth = 560, kHeight = 140, kMargin = 12, kFontHeight = 16;
+
+int Scaled(int value, UINT dpi) { return ::MulDiv(value, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
 
 std::wstring Hex16(UINT_PTR value) {
     wchar_t text[32];
@@ -36,9 +41,13 @@ bool CStandInWindow::Create(HINSTANCE instance, int showCommand) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = kClassName;
     if (!::RegisterClassExW(&wc)) return false;
-    if (!::CreateWindowExW(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 560, 140,
+    if (!::CreateWindowExW(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, kWidth, kHeight,
                            nullptr, nullptr, instance, this))
         return false;
+    // Its size is known in pixels only once it is on a monitor.
+    if (m_dpi != USER_DEFAULT_SCREEN_DPI)
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, Scaled(kWidth, m_dpi), Scaled(kHeight, m_dpi),
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(m_hWnd, showCommand);
     ::UpdateWindow(m_hWnd);
     return true;
@@ -67,6 +76,14 @@ LRESULT CALLBACK CStandInWindow::WndProc(HWND hWnd, UINT message, WPARAM wParam,
 LRESULT CStandInWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: OnCreate(); return 0;
+    case WM_SIZE: Layout(); return 0;
+    case WM_DPICHANGED: {
+        ApplyDpi(LOWORD(wParam));
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        ::SetWindowPos(m_hWnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_TIMER:
         if (wParam != kAnnounceTimer) break;
         ::KillTimer(m_hWnd, kAnnounceTimer);
@@ -83,17 +100,33 @@ LRESULT CStandInWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CStandInWindow::OnCreate() {
     m_log.Write(L"window hwnd=" + Hex16(reinterpret_cast<UINT_PTR>(m_hWnd)));
+    const std::wstring text = L"INI: " + m_args.iniPath;
+    m_hLabel = ::CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0,
+                                 m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), nullptr, nullptr);
+    ApplyDpi(WindowDpi(m_hWnd));
+    ::SetTimer(m_hWnd, kAnnounceTimer, m_settings.announceDelayMs, nullptr);
+}
+
+void CStandInWindow::ApplyDpi(UINT dpi) {
+    m_dpi = dpi;
+    // Japanese paths need a Japanese-capable face.
+    HFONT font =
+        ::CreateFontW(-Scaled(kFontHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS UI Gothic");
+    if (m_hLabel && font) ::SendMessageW(m_hLabel, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (font) {
+        if (m_hFont) ::DeleteObject(m_hFont);
+        m_hFont = font;
+    }
+    Layout();
+}
+
+void CStandInWindow::Layout() {
+    if (!m_hLabel) return;
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    const std::wstring text = L"INI: " + m_args.iniPath;
-    HWND label = ::CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 12, 12,
-                                   client.right - 24, client.bottom - 24, m_hWnd,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), nullptr, nullptr);
-    // Japanese paths need a Japanese-capable face.
-    m_hFont = ::CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS UI Gothic");
-    if (label && m_hFont) ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
-    ::SetTimer(m_hWnd, kAnnounceTimer, m_settings.announceDelayMs, nullptr);
+    const int margin = Scaled(kMargin, m_dpi);
+    ::MoveWindow(m_hLabel, margin, margin, client.right - 2 * margin, client.bottom - 2 * margin, TRUE);
 }
 
 void CStandInWindow::OnAnnounceTimer() {

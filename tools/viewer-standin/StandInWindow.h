@@ -1,6 +1,7 @@
 // The stand-in's one window: shows the INI path it was given, announces itself
 // to the monitor named on its command line, and answers the monitor's commands
-// as its settings say.
+// as its settings say. It is drawn for the DPI of its monitor: its size,
+// margins and font are given at 96 DPI and scaled, again when the DPI changes.
 #pragma once
 #include <windows.h>
 
@@ -22,6 +23,10 @@ private:
     static LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCreate();
+    // A font of the label's height at `dpi`, and the label laid out again.
+    void ApplyDpi(UINT dpi);
+    // The label fills the client area within the margins.
+    void Layout();
     void OnAnnounceTimer();
     LRESULT OnMonitorCommand(UINT message, WPARAM wParam, LPARAM lParam);
     void End();
@@ -33,7 +38,9 @@ private:
     StandInSettings m_settings;
     CEventLog& m_log;
     HWND m_hWnd = nullptr;
+    HWND m_hLabel = nullptr;
     HFONT m_hFont = nullptr;  // owned: deleted with the object
+    UINT m_dpi = USER_DEFAULT_SCREEN_DPI;
     size_t m_nextAnswer = 0;
     bool m_ending = false;
 };

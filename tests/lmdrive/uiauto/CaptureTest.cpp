@@ -187,3 +187,22 @@ TEST(UiAutoCapture, PictureDoesNotDependOnHowTheWindowCameForward) {
 }
 
 }  // namespace
+
+// Pictures and clicks are taken in physical pixels whatever the program's own
+// awareness: the thread turns per-monitor aware for the scope and back after.
+// (Under Wine every program already counts as per-monitor aware, so the
+// thread is made unaware first; what an unaware program would see on a
+// scaled Windows display only Windows shows.)
+TEST(UiAutoCapture, PhysicalPixelsMakesTheThreadPerMonitorAwareForItsScope) {
+    const auto awareness = [] { return GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()); };
+    const DPI_AWARENESS_CONTEXT before = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE);
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(awareness(), DPI_AWARENESS_UNAWARE);
+    {
+        const uiauto::PhysicalPixels physical;
+        EXPECT_TRUE(physical.Switched());
+        EXPECT_EQ(awareness(), DPI_AWARENESS_PER_MONITOR_AWARE);
+    }
+    EXPECT_EQ(awareness(), DPI_AWARENESS_UNAWARE);
+    SetThreadDpiAwarenessContext(before);
+}
