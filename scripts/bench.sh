@@ -29,6 +29,40 @@ wineserver() { env "${LM_WINE_ENV[@]}" wineserver "$@"; }
 alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
 readpid() { cat "$LM_BENCH_STATE/$1.pid" 2>/dev/null || true; }
 
+# Each set-up step keeps its output in $LM_BENCH_STATE/steps/NAME.log (the
+# last run of that step). A step that fails stops the bench with its name,
+# its command, its exit status and the last lines of that output.
+STEPS="$LM_BENCH_STATE/steps"
+steplog() { echo "$STEPS/$1.log"; }
+step_started=$SECONDS
+run_step() {
+    local name="$1"; shift
+    mkdir -p "$STEPS"
+    printf '$ %s\n' "$*" > "$(steplog "$name")"
+    step_started=$SECONDS
+    "$@" </dev/null >>"$(steplog "$name")" 2>&1
+}
+step_failed() {
+    local name="$1" status="$2" log; log="$(steplog "$1")"
+    echo "bench: step $name failed after $((SECONDS - step_started)) s (exit status $status): $(head -n 1 "$log" | cut -c3-)" >&2
+    echo "bench: the last lines of its output ($log):" >&2
+    tail -n +2 "$log" | tail -n 20 | sed 's/^/  | /' >&2
+    exit 1
+}
+step() {
+    local status=0
+    run_step "$@" || status=$?
+    [ "$status" -eq 0 ] || step_failed "$1" "$status"
+}
+# A process the bench keeps running, in a session of its own, its output in
+# its step's log; $! is its pid.
+background() {
+    local name="$1"; shift
+    mkdir -p "$STEPS"
+    printf '$ %s\n' "$*" > "$(steplog "$name")"
+    setsid "$@" </dev/null >>"$(steplog "$name")" 2>&1 &
+}
+
 missing() {
     echo "bench: missing $1 (Debian package $2; scripts/setup.sh installs it)" >&2
     exit 1
@@ -63,9 +97,9 @@ make_locale() {
     local name="${LM_LOCALE%%.*}" charmap="${LM_LOCALE#*.}"
     # localedef exits 1 on mere warnings about the locale source; the file it
     # must leave behind decides.
-    localedef -i "$name" -f "$charmap" "$LM_LOCPATH/$LM_LOCALE" >/dev/null 2>&1 || true
-    [ -f "$LM_LOCPATH/$LM_LOCALE/LC_CTYPE" ] \
-        || { echo "bench: could not build the $LM_LOCALE locale into $LM_LOCPATH (localedef -i $name -f $charmap)" >&2; exit 1; }
+    local status=0
+    run_step localedef localedef -i "$name" -f "$charmap" "$LM_LOCPATH/$LM_LOCALE" || status=$?
+    [ -f "$LM_LOCPATH/$LM_LOCALE/LC_CTYPE" ] || step_failed localedef "$status"
 }
 
 check_substitutes() {
@@ -74,8 +108,8 @@ check_substitutes() {
     # another code page than the last one, and dialogs are then drawn in
     # another font or with boxes instead of Japanese text.
     local exported="$WINEPREFIX/drive_c/labelmonitor-substitutes.reg" line
-    wine regedit /E 'C:\labelmonitor-substitutes.reg' \
-        'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' </dev/null >/dev/null 2>&1
+    step regedit-export wine regedit /E 'C:\labelmonitor-substitutes.reg' \
+        'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
     local actual; actual="$(iconv -f UTF-16 -t UTF-8 "$exported" | tr -d '\r')"
     rm -f "$exported"
     while IFS= read -r line; do
@@ -92,8 +126,8 @@ make_prefix() {
     mkdir -p "$(dirname "$WINEPREFIX")"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "bench: creating Wine prefix $WINEPREFIX" >&2
-        wineboot --init </dev/null >/dev/null 2>&1
-        wineserver -w
+        step wineboot wineboot --init
+        step wineboot-wait wineserver -w
     fi
     # Japanese dialog fonts -> IPA P Gothic; Wine's own Marlett registered for
     # the caption buttons (Debian's Wine does not find it by itself, and the
@@ -103,7 +137,7 @@ make_prefix() {
     # reported as a success by the automatic debugger.
     local reg="$WINEPREFIX/drive_c/labelmonitor.reg"
     { printf '\xff\xfe'; sed 's/$/\r/' "$HERE/bench-registry.txt" | iconv -f UTF-8 -t UTF-16LE; } > "$reg"
-    wine regedit /S 'C:\labelmonitor.reg' </dev/null >/dev/null 2>&1
+    step regedit wine regedit /S 'C:\labelmonitor.reg'
     local lost
     if ! lost="$(check_substitutes)"; then
         echo "bench: the prefix does not hold the font substitute $lost after applying bench-registry.txt" >&2
@@ -112,7 +146,7 @@ make_prefix() {
     # On a fresh bench regedit's server lingers a few seconds; the persistent
     # one started next would find it running and give up, leaving none of our
     # own. (A persistent server already running never ends: no wait then.)
-    alive "$(readpid wineserver)" || wineserver -w
+    alive "$(readpid wineserver)" || step regedit-wait wineserver -w
     echo "$want" > "$WINEPREFIX/.labelmonitor-ready"
 }
 
@@ -123,10 +157,10 @@ start_display() {
     local pid; pid=$(readpid xvfb)
     if alive "$pid" && [ -s "$LM_BENCH_STATE/display" ]; then return 0; fi
     local fdfile="$LM_BENCH_STATE/xvfb.fd"; : > "$fdfile"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 </dev/null &
+    background xvfb Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile"
     echo $! > "$LM_BENCH_STATE/xvfb.pid"
     for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
-    [ -s "$fdfile" ] || { echo "bench: Xvfb did not start" >&2; exit 1; }
+    [ -s "$fdfile" ] || step_failed xvfb "none (no display after 5 s)"
     echo ":$(tr -dc 0-9 < "$fdfile")" > "$LM_BENCH_STATE/display"
 }
 
@@ -135,14 +169,14 @@ start_server() {
     alive "$pid" && return 0
     # Started here, detached from any caller's pipes: a wineserver that a test
     # started would inherit ctest's output pipe and slow every test down.
-    setsid env "${LM_WINE_ENV[@]}" wineserver --foreground --persistent </dev/null >/dev/null 2>&1 &
+    background wineserver env "${LM_WINE_ENV[@]}" wineserver --foreground --persistent
     echo $! > "$LM_BENCH_STATE/wineserver.pid"
     sleep 0.2
     # The first program of a new server session starts Wine's own services
     # (services.exe, explorer.exe, ...), which inherit that program's output.
     # Started here with no pipes, so a test program's output (read by ctest
     # to list its tests) ends when the program does.
-    wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+    run_step services wine cmd.exe /c exit || true
 }
 
 start_desktop() {
@@ -153,7 +187,7 @@ start_desktop() {
     # other tests keeping the desktop busy it does not end. Started here
     # instead, detached, on the bench's display, and kept for the bench's life.
     alive "$(readpid desktop)" && return 0
-    DISPLAY="$(cat "$LM_BENCH_STATE/display")" setsid env "${LM_WINE_ENV[@]}" wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+    background desktop env DISPLAY="$(cat "$LM_BENCH_STATE/display")" "${LM_WINE_ENV[@]}" wine explorer.exe /desktop
     echo $! > "$LM_BENCH_STATE/desktop.pid"
     sleep 1
 }
