@@ -60,6 +60,7 @@ background() {
     local name="$1"; shift
     mkdir -p "$STEPS"
     printf '$ %s\n' "$*" > "$(steplog "$name")"
+    step_started=$SECONDS
     setsid "$@" </dev/null >>"$(steplog "$name")" 2>&1 &
 }
 
@@ -117,9 +118,20 @@ check_substitutes() {
     done < <(sed -n '/^\[.*FontSubstitutes\]/,/^\[/{/^"/p}' "$HERE/bench-registry.txt")
 }
 
+# The display's resolution (LM_BENCH_DPI), where Wine reads it when its
+# server starts: the user's and the machine's font resolution.
+dpi_registry() {
+    local key
+    for key in 'HKEY_CURRENT_USER\Control Panel\Desktop' \
+               'HKEY_LOCAL_MACHINE\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+        printf '\n[%s]\n"LogPixels"=dword:%08x\n' "$key" "$LM_BENCH_DPI"
+    done
+}
+
 make_prefix() {
-    # The registry settings are (re)applied whenever they or the locale change.
-    local want; want="$(sha1sum "$HERE/bench-registry.txt" | cut -c1-40) $LM_LOCALE"
+    # The registry settings are (re)applied whenever they, the locale or the
+    # resolution change.
+    local want; want="$(sha1sum "$HERE/bench-registry.txt" | cut -c1-40) $LM_LOCALE $LM_BENCH_DPI"
     if [ "$(cat "$WINEPREFIX/.labelmonitor-ready" 2>/dev/null)" = "$want" ] && check_substitutes >/dev/null; then
         return 0
     fi
@@ -134,9 +146,9 @@ make_prefix() {
     # close box then shows a letter "r"); Wine draws its own captions and
     # frames (no window manager under Xvfb); a crashing exe ends at once with
     # a non-zero exit code instead of waiting at a crash dialog or being
-    # reported as a success by the automatic debugger.
+    # reported as a success by the automatic debugger; the resolution.
     local reg="$WINEPREFIX/drive_c/labelmonitor.reg"
-    { printf '\xff\xfe'; sed 's/$/\r/' "$HERE/bench-registry.txt" | iconv -f UTF-8 -t UTF-16LE; } > "$reg"
+    { printf '\xff\xfe'; { cat "$HERE/bench-registry.txt"; dpi_registry; } | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE; } > "$reg"
     step regedit wine regedit /S 'C:\labelmonitor.reg'
     local lost
     if ! lost="$(check_substitutes)"; then
@@ -200,6 +212,23 @@ install_files() {
     fi
 }
 
+warm_up() {
+    # Wine keeps its list of fonts for as long as its server runs, and builds
+    # it in the first program that draws text; fontconfig builds its own cache
+    # once per machine (no package builds it beforehand here). The first
+    # window of a server's life came up 1.5 s after its program started,
+    # later ones in 0.2 to 0.3 s. That first drawing happens here, once per
+    # server, in a dialog of the monitor's font (tests/bench/BenchWarm.cpp),
+    # not inside a test's time bound. Without the build's programs (the first
+    # "up" of scripts/test.sh runs before the build) it waits for the next "up".
+    local program="${LM_BIN_DIR:-}/lmbenchwarm.exe" server
+    [ -n "${LM_BIN_DIR:-}" ] && [ -f "$program" ] || return 0
+    server="$(readpid wineserver)"
+    [ "$(cat "$LM_BENCH_STATE/warm" 2>/dev/null)" = "$server" ] && return 0
+    step warm timeout 120 env DISPLAY="$(cat "$LM_BENCH_STATE/display")" "${LM_WINE_ENV[@]}" wine "$program"
+    echo "$server" > "$LM_BENCH_STATE/warm"
+}
+
 case "${1:-}" in
 up)
     check_files
@@ -210,6 +239,7 @@ up)
     start_server
     start_desktop
     install_files
+    warm_up
     ;;
 down)
     # Every Windows program of the prefix first (services, explorer, anything
@@ -220,7 +250,7 @@ down)
         if alive "$pid"; then kill "$pid" 2>/dev/null || true; fi
         rm -f "$LM_BENCH_STATE/$p.pid"
     done
-    rm -f "$LM_BENCH_STATE/display"
+    rm -f "$LM_BENCH_STATE/display" "$LM_BENCH_STATE/warm"
     ;;
 env)
     echo "WINEPREFIX=$WINEPREFIX"
