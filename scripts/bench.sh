@@ -128,38 +128,47 @@ dpi_registry() {
     done
 }
 
-make_prefix() {
-    # The registry settings are (re)applied whenever they, the locale or the
-    # resolution change.
-    local want; want="$(sha1sum "$HERE/bench-registry.txt" | cut -c1-40) $LM_LOCALE $LM_BENCH_DPI"
-    if [ "$(cat "$WINEPREFIX/.labelmonitor-ready" 2>/dev/null)" = "$want" ] && check_substitutes >/dev/null; then
-        return 0
-    fi
-    mkdir -p "$(dirname "$WINEPREFIX")"
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        echo "bench: creating Wine prefix $WINEPREFIX" >&2
-        step wineboot wineboot --init
-        step wineboot-wait wineserver -w
-    fi
+apply_registry() {
     # Japanese dialog fonts -> IPA P Gothic; Wine's own Marlett registered for
     # the caption buttons (Debian's Wine does not find it by itself, and the
     # close box then shows a letter "r"); Wine draws its own captions and
     # frames (no window manager under Xvfb); a crashing exe ends at once with
     # a non-zero exit code instead of waiting at a crash dialog or being
     # reported as a success by the automatic debugger; the resolution.
-    local reg="$WINEPREFIX/drive_c/labelmonitor.reg"
+    local reg="$WINEPREFIX/drive_c/labelmonitor.reg" lost
     { printf '\xff\xfe'; { cat "$HERE/bench-registry.txt"; dpi_registry; } | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE; } > "$reg"
     step regedit wine regedit /S 'C:\labelmonitor.reg'
-    local lost
     if ! lost="$(check_substitutes)"; then
         echo "bench: the prefix does not hold the font substitute $lost after applying bench-registry.txt" >&2
         exit 1
     fi
+}
+
+make_prefix() {
+    # The registry settings are applied before the bench's server starts
+    # (Wine reads the resolution then), and again whenever they, the locale
+    # or the resolution change.
+    local want; want="$(sha1sum "$HERE/bench-registry.txt" | cut -c1-40) $LM_LOCALE $LM_BENCH_DPI"
+    [ "$(cat "$WINEPREFIX/.labelmonitor-ready" 2>/dev/null)" = "$want" ] && return 0
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "bench: creating Wine prefix $WINEPREFIX" >&2
+        step wineboot wineboot --init
+        step wineboot-wait wineserver -w
+    fi
+    apply_registry
     # On a fresh bench regedit's server lingers a few seconds; the persistent
     # one started next would find it running and give up, leaving none of our
     # own. (A persistent server already running never ends: no wait then.)
     alive "$(readpid wineserver)" || step regedit-wait wineserver -w
     echo "$want" > "$WINEPREFIX/.labelmonitor-ready"
+}
+
+keep_substitutes() {
+    # A program run in this prefix under another locale since (see
+    # check_substitutes) has made Wine rewrite font substitutes: read back
+    # through the bench's own server, and applied again when one was lost.
+    check_substitutes >/dev/null || apply_registry
 }
 
 start_display() {
@@ -237,6 +246,7 @@ up)
     make_prefix
     start_display
     start_server
+    keep_substitutes
     start_desktop
     install_files
     warm_up
