@@ -181,7 +181,7 @@ start_display() {
     background xvfb Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile"
     echo $! > "$LM_BENCH_STATE/xvfb.pid"
     for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
-    [ -s "$fdfile" ] || step_failed xvfb "none (no display after 5 s)"
+    [ -s "$fdfile" ] || step_failed xvfb "none: no display after 5 s"
     echo ":$(tr -dc 0-9 < "$fdfile")" > "$LM_BENCH_STATE/display"
 }
 
