@@ -16,18 +16,32 @@
 # substitutes each time, so the English desktop is a bench of its own: its
 # prefix and state are those of the Japanese bench with "-en" appended, and it
 # has a display and a wineserver of its own.
+#
+# LM_BENCH_DPI (default 96) is the display's resolution in dots per inch: 144
+# is a screen at 150 %. Wine reads it when its server starts, so each
+# resolution other than 96 is a bench of its own as well, "-144" appended
+# (after "-en" on the English desktop: "-en-144").
 LM_WINEPREFIX="${LM_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/labelmonitor/wine64}"
 LM_BENCH_STATE="${LM_BENCH_STATE:-${XDG_RUNTIME_DIR:-/tmp}/labelmonitor-bench-$(id -u)}"
+LM_BENCH_SUFFIX=""
 case "${LM_BENCH_LANGUAGE:-ja}" in
 ja) LM_LOCALE="${LM_LOCALE:-ja_JP.UTF-8}" ;;
-en) LM_LOCALE="en_US.UTF-8"
-    LM_WINEPREFIX="${LM_WINEPREFIX%-en}-en"
-    LM_BENCH_STATE="${LM_BENCH_STATE%-en}-en" ;;
+en) LM_LOCALE="en_US.UTF-8" LM_BENCH_SUFFIX="-en" ;;
 *)  echo "bench: LM_BENCH_LANGUAGE is ja or en, not $LM_BENCH_LANGUAGE" >&2; exit 2 ;;
 esac
+LM_BENCH_DPI="${LM_BENCH_DPI:-96}"
+case "$LM_BENCH_DPI" in
+96) ;;
+9[7-9]|[1-4][0-9][0-9]) LM_BENCH_SUFFIX="$LM_BENCH_SUFFIX-$LM_BENCH_DPI" ;;
+*)  echo "bench: LM_BENCH_DPI is a resolution from 96 to 499 dots per inch, not $LM_BENCH_DPI" >&2; exit 2 ;;
+esac
+LM_WINEPREFIX="${LM_WINEPREFIX%"$LM_BENCH_SUFFIX"}$LM_BENCH_SUFFIX"
+LM_BENCH_STATE="${LM_BENCH_STATE%"$LM_BENCH_SUFFIX"}$LM_BENCH_SUFFIX"
 LM_LOCPATH="$LM_WINEPREFIX/locale"
 export WINEPREFIX="$LM_WINEPREFIX" WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# The test programs read the resolution they are drawn at (tests/golden).
+export LM_BENCH_DPI
 # Given to the Wine programs only (the scripts' own shell keeps the caller's
 # locale, which may not exist yet while the bench builds it).
 LM_WINE_ENV=(LOCPATH="$LM_LOCPATH" LANG="$LM_LOCALE" LC_ALL="$LM_LOCALE")

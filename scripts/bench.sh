@@ -29,6 +29,41 @@ wineserver() { env "${LM_WINE_ENV[@]}" wineserver "$@"; }
 alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
 readpid() { cat "$LM_BENCH_STATE/$1.pid" 2>/dev/null || true; }
 
+# Each set-up step keeps its output in $LM_BENCH_STATE/steps/NAME.log (the
+# last run of that step). A step that fails stops the bench with its name,
+# its command, its exit status and the last lines of that output.
+STEPS="$LM_BENCH_STATE/steps"
+steplog() { echo "$STEPS/$1.log"; }
+step_started=$SECONDS
+run_step() {
+    local name="$1"; shift
+    mkdir -p "$STEPS"
+    printf '$ %s\n' "$*" > "$(steplog "$name")"
+    step_started=$SECONDS
+    "$@" </dev/null >>"$(steplog "$name")" 2>&1
+}
+step_failed() {
+    local name="$1" status="$2" log; log="$(steplog "$1")"
+    echo "bench: step $name failed after $((SECONDS - step_started)) s (exit status $status): $(head -n 1 "$log" | cut -c3-)" >&2
+    echo "bench: the last lines of its output ($log):" >&2
+    tail -n +2 "$log" | tail -n 20 | sed 's/^/  | /' >&2
+    exit 1
+}
+step() {
+    local status=0
+    run_step "$@" || status=$?
+    [ "$status" -eq 0 ] || step_failed "$1" "$status"
+}
+# A process the bench keeps running, in a session of its own, its output in
+# its step's log; $! is its pid.
+background() {
+    local name="$1"; shift
+    mkdir -p "$STEPS"
+    printf '$ %s\n' "$*" > "$(steplog "$name")"
+    step_started=$SECONDS
+    setsid "$@" </dev/null >>"$(steplog "$name")" 2>&1 &
+}
+
 missing() {
     echo "bench: missing $1 (Debian package $2; scripts/setup.sh installs it)" >&2
     exit 1
@@ -63,9 +98,9 @@ make_locale() {
     local name="${LM_LOCALE%%.*}" charmap="${LM_LOCALE#*.}"
     # localedef exits 1 on mere warnings about the locale source; the file it
     # must leave behind decides.
-    localedef -i "$name" -f "$charmap" "$LM_LOCPATH/$LM_LOCALE" >/dev/null 2>&1 || true
-    [ -f "$LM_LOCPATH/$LM_LOCALE/LC_CTYPE" ] \
-        || { echo "bench: could not build the $LM_LOCALE locale into $LM_LOCPATH (localedef -i $name -f $charmap)" >&2; exit 1; }
+    local status=0
+    run_step localedef localedef -i "$name" -f "$charmap" "$LM_LOCPATH/$LM_LOCALE" || status=$?
+    [ -f "$LM_LOCPATH/$LM_LOCALE/LC_CTYPE" ] || step_failed localedef "$status"
 }
 
 check_substitutes() {
@@ -74,8 +109,8 @@ check_substitutes() {
     # another code page than the last one, and dialogs are then drawn in
     # another font or with boxes instead of Japanese text.
     local exported="$WINEPREFIX/drive_c/labelmonitor-substitutes.reg" line
-    wine regedit /E 'C:\labelmonitor-substitutes.reg' \
-        'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' </dev/null >/dev/null 2>&1
+    step regedit-export wine regedit /E 'C:\labelmonitor-substitutes.reg' \
+        'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
     local actual; actual="$(iconv -f UTF-16 -t UTF-8 "$exported" | tr -d '\r')"
     rm -f "$exported"
     while IFS= read -r line; do
@@ -83,37 +118,57 @@ check_substitutes() {
     done < <(sed -n '/^\[.*FontSubstitutes\]/,/^\[/{/^"/p}' "$HERE/bench-registry.txt")
 }
 
-make_prefix() {
-    # The registry settings are (re)applied whenever they or the locale change.
-    local want; want="$(sha1sum "$HERE/bench-registry.txt" | cut -c1-40) $LM_LOCALE"
-    if [ "$(cat "$WINEPREFIX/.labelmonitor-ready" 2>/dev/null)" = "$want" ] && check_substitutes >/dev/null; then
-        return 0
-    fi
-    mkdir -p "$(dirname "$WINEPREFIX")"
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        echo "bench: creating Wine prefix $WINEPREFIX" >&2
-        wineboot --init </dev/null >/dev/null 2>&1
-        wineserver -w
-    fi
+# The display's resolution (LM_BENCH_DPI), where Wine reads it when its
+# server starts: the user's and the machine's font resolution.
+dpi_registry() {
+    local key
+    for key in 'HKEY_CURRENT_USER\Control Panel\Desktop' \
+               'HKEY_LOCAL_MACHINE\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+        printf '\n[%s]\n"LogPixels"=dword:%08x\n' "$key" "$LM_BENCH_DPI"
+    done
+}
+
+apply_registry() {
     # Japanese dialog fonts -> IPA P Gothic; Wine's own Marlett registered for
     # the caption buttons (Debian's Wine does not find it by itself, and the
     # close box then shows a letter "r"); Wine draws its own captions and
     # frames (no window manager under Xvfb); a crashing exe ends at once with
     # a non-zero exit code instead of waiting at a crash dialog or being
-    # reported as a success by the automatic debugger.
-    local reg="$WINEPREFIX/drive_c/labelmonitor.reg"
-    { printf '\xff\xfe'; sed 's/$/\r/' "$HERE/bench-registry.txt" | iconv -f UTF-8 -t UTF-16LE; } > "$reg"
-    wine regedit /S 'C:\labelmonitor.reg' </dev/null >/dev/null 2>&1
-    local lost
+    # reported as a success by the automatic debugger; the resolution.
+    local reg="$WINEPREFIX/drive_c/labelmonitor.reg" lost
+    { printf '\xff\xfe'; { cat "$HERE/bench-registry.txt"; dpi_registry; } | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE; } > "$reg"
+    step regedit wine regedit /S 'C:\labelmonitor.reg'
     if ! lost="$(check_substitutes)"; then
         echo "bench: the prefix does not hold the font substitute $lost after applying bench-registry.txt" >&2
         exit 1
     fi
+}
+
+make_prefix() {
+    # The registry settings are applied before the bench's server starts
+    # (Wine reads the resolution then), and again whenever they, the locale
+    # or the resolution change.
+    local want; want="$(sha1sum "$HERE/bench-registry.txt" | cut -c1-40) $LM_LOCALE $LM_BENCH_DPI"
+    [ "$(cat "$WINEPREFIX/.labelmonitor-ready" 2>/dev/null)" = "$want" ] && return 0
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "bench: creating Wine prefix $WINEPREFIX" >&2
+        step wineboot wineboot --init
+        step wineboot-wait wineserver -w
+    fi
+    apply_registry
     # On a fresh bench regedit's server lingers a few seconds; the persistent
     # one started next would find it running and give up, leaving none of our
     # own. (A persistent server already running never ends: no wait then.)
-    alive "$(readpid wineserver)" || wineserver -w
+    alive "$(readpid wineserver)" || step regedit-wait wineserver -w
     echo "$want" > "$WINEPREFIX/.labelmonitor-ready"
+}
+
+keep_substitutes() {
+    # A program run in this prefix under another locale since (see
+    # check_substitutes) has made Wine rewrite font substitutes: read back
+    # through the bench's own server, and applied again when one was lost.
+    check_substitutes >/dev/null || apply_registry
 }
 
 start_display() {
@@ -123,10 +178,10 @@ start_display() {
     local pid; pid=$(readpid xvfb)
     if alive "$pid" && [ -s "$LM_BENCH_STATE/display" ]; then return 0; fi
     local fdfile="$LM_BENCH_STATE/xvfb.fd"; : > "$fdfile"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 </dev/null &
+    background xvfb Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile"
     echo $! > "$LM_BENCH_STATE/xvfb.pid"
     for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
-    [ -s "$fdfile" ] || { echo "bench: Xvfb did not start" >&2; exit 1; }
+    [ -s "$fdfile" ] || step_failed xvfb "none: no display after 5 s"
     echo ":$(tr -dc 0-9 < "$fdfile")" > "$LM_BENCH_STATE/display"
 }
 
@@ -135,14 +190,14 @@ start_server() {
     alive "$pid" && return 0
     # Started here, detached from any caller's pipes: a wineserver that a test
     # started would inherit ctest's output pipe and slow every test down.
-    setsid env "${LM_WINE_ENV[@]}" wineserver --foreground --persistent </dev/null >/dev/null 2>&1 &
+    background wineserver env "${LM_WINE_ENV[@]}" wineserver --foreground --persistent
     echo $! > "$LM_BENCH_STATE/wineserver.pid"
     sleep 0.2
     # The first program of a new server session starts Wine's own services
     # (services.exe, explorer.exe, ...), which inherit that program's output.
     # Started here with no pipes, so a test program's output (read by ctest
     # to list its tests) ends when the program does.
-    wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+    run_step services wine cmd.exe /c exit || true
 }
 
 start_desktop() {
@@ -153,7 +208,7 @@ start_desktop() {
     # other tests keeping the desktop busy it does not end. Started here
     # instead, detached, on the bench's display, and kept for the bench's life.
     alive "$(readpid desktop)" && return 0
-    DISPLAY="$(cat "$LM_BENCH_STATE/display")" setsid env "${LM_WINE_ENV[@]}" wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+    background desktop env DISPLAY="$(cat "$LM_BENCH_STATE/display")" "${LM_WINE_ENV[@]}" wine explorer.exe /desktop
     echo $! > "$LM_BENCH_STATE/desktop.pid"
     sleep 1
 }
@@ -166,6 +221,23 @@ install_files() {
     fi
 }
 
+warm_up() {
+    # Wine keeps its list of fonts for as long as its server runs, and builds
+    # it in the first program that draws text; fontconfig builds its own cache
+    # once per machine (no package builds it beforehand here). The first
+    # window of a server's life came up 1.5 s after its program started,
+    # later ones in 0.2 to 0.3 s. That first drawing happens here, once per
+    # server, in a dialog of the monitor's font (tests/bench/BenchWarm.cpp),
+    # not inside a test's time bound. Without the build's programs (the first
+    # "up" of scripts/test.sh runs before the build) it waits for the next "up".
+    local program="${LM_BIN_DIR:-}/lmbenchwarm.exe" server
+    [ -n "${LM_BIN_DIR:-}" ] && [ -f "$program" ] || return 0
+    server="$(readpid wineserver)"
+    [ "$(cat "$LM_BENCH_STATE/warm" 2>/dev/null)" = "$server" ] && return 0
+    step warm timeout 120 env DISPLAY="$(cat "$LM_BENCH_STATE/display")" "${LM_WINE_ENV[@]}" wine "$program"
+    echo "$server" > "$LM_BENCH_STATE/warm"
+}
+
 case "${1:-}" in
 up)
     check_files
@@ -174,8 +246,10 @@ up)
     make_prefix
     start_display
     start_server
+    keep_substitutes
     start_desktop
     install_files
+    warm_up
     ;;
 down)
     # Every Windows program of the prefix first (services, explorer, anything
@@ -186,7 +260,7 @@ down)
         if alive "$pid"; then kill "$pid" 2>/dev/null || true; fi
         rm -f "$LM_BENCH_STATE/$p.pid"
     done
-    rm -f "$LM_BENCH_STATE/display"
+    rm -f "$LM_BENCH_STATE/display" "$LM_BENCH_STATE/warm"
     ;;
 env)
     echo "WINEPREFIX=$WINEPREFIX"

@@ -11,6 +11,29 @@ namespace golden {
 
 std::wstring SourcePath(const std::wstring& relative) { return std::wstring(LM_GOLDEN_SOURCE_DIR) + L"/" + relative; }
 
+int BenchDpi() {
+    wchar_t value[16] = {};
+    const DWORD length = GetEnvironmentVariableW(L"LM_BENCH_DPI", value, 16);
+    if (length == 0 || length >= 16) return USER_DEFAULT_SCREEN_DPI;
+    return _wtoi(value);
+}
+
+::testing::AssertionResult DisplayIsAtBenchDpi() {
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    if (dpi == BenchDpi()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the display draws at " << dpi << " DPI, the bench's setting says "
+                                         << BenchDpi() << " (LM_BENCH_DPI, scripts/bench-env.sh)";
+}
+
+std::wstring PictureFolder(bool english) {
+    std::wstring folder = L"docs/images/";
+    if (english) folder += L"en/";
+    if (BenchDpi() != USER_DEFAULT_SCREEN_DPI) folder += std::to_wstring(BenchDpi()) + L"/";
+    return SourcePath(folder);
+}
+
 int RunLmdrive(const std::wstring& dir, const std::wstring& arguments, DWORD timeoutMs) {
     // The child takes its current folder from ours at its start.
     wchar_t previous[MAX_PATH] = {};

@@ -28,6 +28,20 @@ constexpr size_t kMaxDifferingPixels = 2;
 // The source tree as this program sees it (forward slashes).
 std::wstring SourcePath(const std::wstring& relative);
 
+// The resolution the bench draws at, in dots per inch: LM_BENCH_DPI as the
+// bench's scripts give it to every program (scripts/bench-env.sh), 96 when
+// it is not set.
+int BenchDpi();
+
+// Succeeds when the display draws at BenchDpi(): a bench whose resolution
+// did not take would otherwise be compared with the wrong pictures.
+::testing::AssertionResult DisplayIsAtBenchDpi();
+
+// The folder of the committed pictures for this bench, with its final slash:
+// docs/images/, en/ within it for the English dialogs, and a folder named
+// for the resolution within that above 96 DPI (docs/images/en/144/).
+std::wstring PictureFolder(bool english);
+
 // Runs lmdrive.exe (beside this program) with `arguments`, its current folder
 // `dir`, so the pictures a script saves land there. Its exit status, or -1
 // when it did not end within timeoutMs (it is then ended), -2 when it could

@@ -1,6 +1,8 @@
 // What the user sees: every dialog is rendered by the real monitor under the
 // bench (demo/pictures.lmd, run by lmdrive, the machinery of the demo) and
-// compared with its picture under docs/images. A change to a template, a
+// compared with its picture under docs/images (on a bench at another
+// resolution, LM_BENCH_DPI, with those in the folder named for it, such as
+// docs/images/144). A change to a template, a
 // string or a font substitution that alters a dialog fails here; after a
 // deliberate change scripts/update-golden.sh renews the pictures. A failed
 // comparison leaves what it saw, and a mask of the differences, in
@@ -38,11 +40,12 @@ const wchar_t* const kPictures[] = {
 // corner, where no dialog comes up, before any dialog is rendered.
 void ParkPointer() { ::SetCursorPos(0, 0); }
 
-std::wstring Golden(const std::wstring& name) { return golden::SourcePath(L"docs/images/" + name); }
+std::wstring Golden(const std::wstring& name) { return golden::PictureFolder(false) + name; }
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 TEST(GoldenImages, EveryDialogLooksAsInItsPicture) {
+    ASSERT_TRUE(golden::DisplayIsAtBenchDpi());
     golden::RunFolder run;
     ASSERT_FALSE(run.path().empty());
     const std::wstring script = golden::SourcePath(L"demo/pictures.lmd");
@@ -76,6 +79,7 @@ TEST(GoldenImages, ASmallVisibleChangeIsCaught) {
     }
     script += L"exit\n";
 
+    ASSERT_TRUE(golden::DisplayIsAtBenchDpi());
     golden::RunFolder run;
     ASSERT_FALSE(run.path().empty());
     ASSERT_TRUE(golden::WriteUtf8(run.path() + L"variants.lmd", script));

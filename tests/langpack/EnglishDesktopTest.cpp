@@ -1,6 +1,7 @@
 // The English resource pack picked up for real: the monitor on an English
-// desktop (user-interface language 0x0409), run by english-desktop.sh on a
-// Wine bench of its own whose locale is en_US.UTF-8. The monitor's start-up
+// desktop (user-interface language 0x0409), run by tests/bench/on-bench.sh on
+// a Wine bench of its own whose locale is en_US.UTF-8 (at 96 DPI, and at 144
+// for the pictures). The monitor's start-up
 // looks beside the executable for LabelMonitorENU.dll and takes every resource
 // from it; without it the monitor keeps its Japanese resources.
 //
@@ -53,7 +54,7 @@ protected:
         // Without an English desktop the pack is never looked for: the run
         // proves nothing.
         ASSERT_EQ(PRIMARYLANGID(::GetUserDefaultUILanguage()), LANG_ENGLISH)
-            << "run through tests/langpack/english-desktop.sh";
+            << "run through tests/bench/on-bench.sh with LM_BENCH_LANGUAGE=en";
     }
 };
 
@@ -104,9 +105,11 @@ TEST_F(EnglishDesktop, TapeWidthCheckIsEnglishWithThePackAndJapaneseWithout) {
     }
 }
 
-// The English pictures under docs/images/en, renewed by
-// scripts/update-golden.sh --english, rendered by a monitor with the pack.
+// The English pictures under docs/images/en (docs/images/en/144 at 144 DPI),
+// renewed by scripts/update-golden.sh --english, rendered by a monitor with
+// the pack.
 TEST_F(EnglishDesktop, EveryEnglishDialogLooksAsInItsPicture) {
+    ASSERT_TRUE(golden::DisplayIsAtBenchDpi());
     const wchar_t* const pictures[] = {
         L"1001-tapecheck.png",   L"1002-tapefeed.png",    L"1003-tapefeed-cut.png", L"1004-printing.png",
         L"1005-dakokucheck.png", L"1006-sumijicheck.png", L"1007-dakokuprint.png",  L"1008-printing2.png",
@@ -124,7 +127,7 @@ TEST_F(EnglishDesktop, EveryEnglishDialogLooksAsInItsPicture) {
               0)
         << "rendering the dialogs failed; see " << Narrow(run.path()) << "lmdrive.json";
     for (const wchar_t* name : pictures) {
-        golden::ExpectLooksAsInPicture(std::wstring(L"en-") + name, golden::SourcePath(L"docs/images/en/") + name,
+        golden::ExpectLooksAsInPicture(std::wstring(L"en-") + name, golden::PictureFolder(true) + name,
                                        run.path() + name);
     }
 }
