@@ -5,11 +5,14 @@
 #include <chrono>
 
 #include "tests/dialogs/HideOrder.h"
-#include "tests/dialogs/ProgressSession.h"
-
-using namespace progress;
+#include "tests/support/ProgressRequests.h"
+#include "tests/support/Session.h"
+#include "uiauto/UiAuto.h"
 
 namespace {
+
+constexpr DWORD kWindowMs = 10000;  // for a dialog to come up
+constexpr DWORD kAnswerMs = 10000;  // for an answer, or for the monitor to end
 
 struct Observed {
     bool allHidden = false;
@@ -36,8 +39,7 @@ Observed ExitWithAllThreeOpen() {
     EXPECT_TRUE(embossing && feed && printing);
 
     HideOrder order({feed, printing, embossing});
-    ok(LMREQUEST{LMCMD_EXIT});
-    EXPECT_EQ(s.WaitMonitorExit(kAnswerMs), 0);
+    ExpectCleanExit(s);
     order.Stop();
     seen.allHidden = order.AllHidden();
     seen.inversions = order.Inversions();

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "InProcessSupport.h"
-#include "TestThreads.h"
 #include "dialogs/CheckRequests.h"
 #include "link/RequestCodes.h"
 #include "mainwnd/WindowMessages.h"
 #include "res/resource.h"
+#include "tests/support/ModalRunner.h"
+#include "tests/support/Poll.h"
 #include "tests/support/Process.h"
+#include "tests/support/TestWindow.h"
 #include "uiauto/UiAuto.h"
-
-using namespace checktest;
 
 namespace {
 
@@ -145,8 +145,7 @@ TEST_F(WithMonitorResources, NeverOwnedByAWindowOfTheWaitingMainThread) {
         ParkedThread recorded;
         scope.wnd.m_pDlgThread = recorded.Start();  // a message box follows the foreground only then
         ASSERT_NE(scope.wnd.m_pDlgThread, nullptr);
-        const std::wstring caption =
-            L"前面は主スレッド " + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(code);
+        const std::wstring caption = UniqueCaption(L"前面は主スレッド");
         CHandle inFront(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
         std::atomic<HWND> front{nullptr};
         LMRESPONSE resp;
@@ -155,17 +154,10 @@ TEST_F(WithMonitorResources, NeverOwnedByAWindowOfTheWaitingMainThread) {
             // This thread plays the main thread (as if it had created the
             // main window), with a visible window of its own in front.
             scope.wnd.m_nMainThreadId = ::GetCurrentThreadId();
-            const HWND box = ::CreateWindowExW(0, L"STATIC", L"前面", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 300,
-                                               160, nullptr, nullptr, nullptr, nullptr);
-            ::SetForegroundWindow(box);
-            PollFor(
-                [box] {
-                    MSG msg;
-                    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
-                    return ::GetForegroundWindow() == box;
-                },
-                2000);
-            front = box;
+            const TestWindow box({.caption = L"前面", .at = {60, 60, 360, 220}});
+            ::SetForegroundWindow(box.Get());
+            PollPumping([&box] { return ::GetForegroundWindow() == box.Get(); }, 2000);
+            front = box.Get();
             ::SetEvent(inFront.Get());
             if (code == LMCMD_MSGBOX) {
                 auto req = MakeRequest<LMREQ_MSGBOX>(code);
@@ -176,7 +168,6 @@ TEST_F(WithMonitorResources, NeverOwnedByAWindowOfTheWaitingMainThread) {
             } else {
                 ServeCheck(scope.wnd, code, caption, resp);
             }
-            ::DestroyWindow(box);
         });
         ASSERT_EQ(::WaitForSingleObject(inFront.Get(), 5000), WAIT_OBJECT_0);
         ASSERT_EQ(::GetForegroundWindow(), front.load());

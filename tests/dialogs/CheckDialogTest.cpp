@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "MonitorSession.h"
-#include "TestThreads.h"
+#include "EndToEnd.h"
 #include "res/resource.h"
+#include "tests/support/Poll.h"
+#include "tests/support/Session.h"
+#include "tests/support/TestWindow.h"
 #include "uiauto/UiAuto.h"
-
-using namespace checktest;
 
 namespace {
 
@@ -31,7 +31,7 @@ std::vector<HWND> VisibleWindowsOf(DWORD pid) {
     return collect.found;
 }
 
-class CheckDialogTest : public MonitorTest {};
+class CheckDialogTest : public MonitorSession {};
 
 // Both width rows of template 1001 for a table of values: tape codes by name,
 // millimetres and unknown codes through "%2dmm".
@@ -52,8 +52,9 @@ TEST_F(CheckDialogTest, WidthTexts) {
     for (const auto& pair : rows) {
         SCOPED_TRACE(pair[0].value);
         const std::wstring caption = UniqueCaption(L"テープ幅確認");
-        const uint32_t id = SendCheck(LMCMD_TAPECHECK, caption, pair[0].value, pair[1].value, pair[0].mm, pair[1].mm);
-        const HWND dlg = uiauto::WaitForWindow(caption, kAppearMs, Pid());
+        const uint32_t id =
+            SendCheck(spooler, LMCMD_TAPECHECK, caption, pair[0].value, pair[1].value, pair[0].mm, pair[1].mm);
+        const HWND dlg = WaitDialog(caption);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(uiauto::ControlText(dlg, IDC_SETWIDTH), pair[0].text);
         EXPECT_EQ(uiauto::ControlText(dlg, IDC_LOADEDWIDTH), pair[1].text);
@@ -91,8 +92,8 @@ TEST_F(CheckDialogTest, AnswersByButtonAndBox) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " tick " << c.tick << " close " << int(c.close));
         const std::wstring caption = UniqueCaption(L"確認");
-        const uint32_t id = SendCheck(c.code, caption, 263, 263, 0, 0);
-        const HWND dlg = uiauto::WaitForWindow(caption, kAppearMs, Pid());
+        const uint32_t id = SendCheck(spooler, c.code, caption, 263, 263, 0, 0);
+        const HWND dlg = WaitDialog(caption);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(uiauto::CheckState(dlg, IDC_NODISPLAY), BST_UNCHECKED);  // clear every time
         if (c.tick) {
@@ -114,7 +115,7 @@ TEST_F(CheckDialogTest, AnswersByButtonAndBox) {
             EXPECT_EQ(TextAt(a, 12), computerName);
             EXPECT_EQ(TextAt(a, 524), userName);
         } else {
-            EXPECT_TRUE(ZeroFrom(a, 12));
+            EXPECT_TRUE(a.PayloadIsZero(12));
         }
     }
 }
@@ -123,8 +124,8 @@ TEST_F(CheckDialogTest, AnswersByButtonAndBox) {
 // foreground, owned by no one.
 TEST_F(CheckDialogTest, ComesUpInFrontAndTopmost) {
     const std::wstring caption = UniqueCaption(L"テープ幅確認");
-    const uint32_t id = SendCheck(LMCMD_TAPECHECK, caption, 263, 264);
-    const HWND dlg = uiauto::WaitForWindow(caption, kAppearMs, Pid());
+    const uint32_t id = SendCheck(spooler, LMCMD_TAPECHECK, caption, 263, 264);
+    const HWND dlg = WaitDialog(caption);
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(uiauto::IsTopmost(dlg));
     // The input attachment with the foreground thread: Wine leaves the dialog
@@ -145,12 +146,12 @@ TEST_F(CheckDialogTest, OwnedByTheForegroundWindowOfAnotherProgram) {
     } cases[] = {{LMCMD_DAKOKUCHECK, true}, {LMCMD_SUMIJICHECK, true}, {LMCMD_TAPECHECK, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        TopWindow front(UniqueCaption(L"他のアプリケーション"));
+        TestWindow front({.caption = UniqueCaption(L"他のアプリケーション"), .ownThread = true});
         ASSERT_NE(front.Get(), nullptr);
         ASSERT_TRUE(uiauto::BringToForeground(front.Get()));
         const std::wstring caption = UniqueCaption(L"確認");
-        const uint32_t id = SendCheck(c.code, caption, 263, 263);
-        const HWND dlg = uiauto::WaitForWindow(caption, kAppearMs, Pid());
+        const uint32_t id = SendCheck(spooler, c.code, caption, 263, 263);
+        const HWND dlg = WaitDialog(caption);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(uiauto::Owner(dlg), c.owned ? front.Get() : nullptr);
         EXPECT_EQ(::IsWindowEnabled(front.Get()) == FALSE, c.owned);
@@ -169,8 +170,8 @@ TEST_F(CheckDialogTest, F1ShowsNoHelp) {
     for (int32_t code : codes) {
         SCOPED_TRACE(code);
         const std::wstring caption = UniqueCaption(L"ヘルプなし");
-        const uint32_t id = SendCheck(code, caption, 263, 263);
-        const HWND dlg = uiauto::WaitForWindow(caption, kAppearMs, Pid());
+        const uint32_t id = SendCheck(spooler, code, caption, 263, 263);
+        const HWND dlg = WaitDialog(caption);
         ASSERT_NE(dlg, nullptr);
         EXPECT_TRUE(uiauto::PressKey(dlg, VK_F1));
         EXPECT_FALSE(uiauto::WaitForWindowGone(dlg, 500));
@@ -196,8 +197,8 @@ TEST_F(CheckDialogTest, F1ShowsNoHelp) {
 // sent meanwhile is answered only after the dialog has been closed.
 TEST_F(CheckDialogTest, LaterRequestWaitsForTheDialog) {
     const std::wstring caption = UniqueCaption(L"待機");
-    const uint32_t check = SendCheck(LMCMD_SUMIJICHECK, caption);
-    const HWND dlg = uiauto::WaitForWindow(caption, kAppearMs, Pid());
+    const uint32_t check = SendCheck(spooler, LMCMD_SUMIJICHECK, caption);
+    const HWND dlg = WaitDialog(caption);
     ASSERT_NE(dlg, nullptr);
     LMREQUEST nop{LMCMD_NOP};
     const uint32_t later = spooler.Send(nop);

@@ -4,18 +4,18 @@
 // would keep the dialog from coming forward until that program pumps again.
 #include <gtest/gtest.h>
 
-#include "MonitorSession.h"
-#include "TestThreads.h"
+#include "EndToEnd.h"
 #include "tests/support/HungProgram.h"
+#include "tests/support/Poll.h"
+#include "tests/support/Session.h"
+#include "tests/support/TestWindow.h"
 #include "uiauto/UiAuto.h"
-
-using namespace checktest;
 
 namespace {
 constexpr ULONGLONG kPromptMs = 1000;
 }  // namespace
 
-TEST_F(MonitorTest, CheckDialogComesUpTopmostWhileTheProgramInFrontIsHung) {
+TEST_F(MonitorSession, CheckDialogComesUpTopmostWhileTheProgramInFrontIsHung) {
     HungProgram hung;
     ASSERT_NE(hung.Window(), nullptr);
     ASSERT_TRUE(uiauto::BringToForeground(hung.Window()));
@@ -23,7 +23,7 @@ TEST_F(MonitorTest, CheckDialogComesUpTopmostWhileTheProgramInFrontIsHung) {
 
     const std::wstring caption = UniqueCaption(L"停止中 確認");
     const ULONGLONG sent = ::GetTickCount64();
-    const uint32_t id = SendCheck(LMCMD_TAPECHECK, caption, 263, 264);
+    const uint32_t id = SendCheck(spooler, LMCMD_TAPECHECK, caption, 263, 264);
     HWND dlg = nullptr;
     const bool up = PollFor(
         [&] {

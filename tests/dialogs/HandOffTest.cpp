@@ -6,107 +6,92 @@
 // Every dialog is made topmost either way.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "InProcessSupport.h"
-#include "TestThreads.h"
 #include "tests/support/HandOffRecorder.h"
-#include "tests/support/Process.h"
+#include "tests/support/ModalRunner.h"
+#include "tests/support/Poll.h"
+#include "tests/support/ProgressRequests.h"
+#include "tests/support/TestWindow.h"
 #include "uiauto/UiAuto.h"
-
-using namespace checktest;
 
 namespace {
 
 constexpr DWORD kUpMs = 10000;
-constexpr DWORD kStallMs = 15000;  // a stalled window pumps again after this at the latest
-constexpr wchar_t kStallingClass[] = L"CheckTestStallingWindow";
 
-LRESULT CALLBACK StallingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) ::PostQuitMessage(0);
-    return ::DefWindowProcW(hWnd, message, wParam, lParam);
-}
-
-// A visible window in front on a thread of its own, standing for another
-// program; on request its thread stops pumping messages until the object goes
-// (bounded), as a hung program does.
-class StallingWindow {
-public:
-    StallingWindow()
-        : m_ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-          m_stall(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-          m_release(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-        m_thread = AfxBeginThread(&ThreadProc, this);
-        if (!m_thread || ::WaitForSingleObject(m_ready.Get(), kUpMs) != WAIT_OBJECT_0)
-            ModalRunner::Abandon("the stalling window did not come up");
-    }
-    ~StallingWindow() {
-        ::SetEvent(m_release.Get());
-        if (HWND hWnd = m_hWnd.load()) ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
-        if (m_thread->Wait(kStallMs + kUpMs) != WAIT_OBJECT_0) ModalRunner::Abandon("the stalling window did not end");
-    }
-    StallingWindow(const StallingWindow&) = delete;
-    StallingWindow& operator=(const StallingWindow&) = delete;
-
-    HWND Get() const { return m_hWnd.load(); }
-    // Stops its thread; true once it has stopped.
-    bool Stall() {
-        ::SetEvent(m_stall.Get());
-        DWORD_PTR r = 0;
-        for (int i = 0; i < 100; ++i) {
-            if (!::SendMessageTimeoutW(Get(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 50, &r)) return true;
-            ::Sleep(10);
-        }
-        return false;
-    }
-
-private:
-    static UINT ThreadProc(LPVOID param) {
-        auto* self = static_cast<StallingWindow*>(param);
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &StallingProc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = kStallingClass;
-        ::RegisterClassW(&wc);  // fails harmlessly when registered before
-        self->m_hWnd =
-            ::CreateWindowExW(0, kStallingClass, L"dialogs_check stalling window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60,
-                              60, 320, 200, nullptr, nullptr, wc.hInstance, nullptr);
-        ::SetEvent(self->m_ready.Get());
-        if (!self->m_hWnd.load()) return 0;
-        const HANDLE stall = self->m_stall.Get();
-        for (;;) {
-            const DWORD r = ::MsgWaitForMultipleObjects(1, &stall, FALSE, kStallMs, QS_ALLINPUT);
-            if (r == WAIT_OBJECT_0) {
-                ::WaitForSingleObject(self->m_release.Get(), kStallMs);  // not pumping
-                ::ResetEvent(stall);
-                continue;
-            }
-            MSG msg;
-            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) return 0;
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-        }
-    }
-
-    CHandle m_ready;
-    CHandle m_stall;
-    CHandle m_release;
-    std::atomic<HWND> m_hWnd{nullptr};
-    std::unique_ptr<CWinThread> m_thread;
+// A dialog the test has opened.
+struct Opened {
+    const wchar_t* caption = nullptr;
+    DWORD thread = 0;                        // the thread that shows it (0: it did not come up)
+    HWND window = nullptr;                   // its window, when found by its caption
+    std::unique_ptr<ModalRunner> request{};  // the request still waiting for it, served on a thread of its own
 };
 
-enum class Dialog { TapeFeed, Check, Printing };
+// How the test opens one kind of dialog, serving its request as the main
+// thread would, and how it ends it again (waiting for its thread).
+struct DialogKind {
+    std::function<Opened(CMainWnd&, const wchar_t* caption)> open;
+    std::function<void(CMainWnd&, Opened&)> end;
+};
+
+// The progress dialogs' requests are answered at once; their thread is the recorded one.
+DWORD RecordedThread(const CMainWnd& wnd) { return wnd.m_pDlgThread ? wnd.m_pDlgThread->GetThreadId() : 0; }
+void WaitRecordedThreadEnd(CMainWnd& wnd) {
+    if (wnd.m_pDlgThread) {
+        EXPECT_EQ(wnd.m_pDlgThread->Wait(kUpMs), static_cast<DWORD>(WAIT_OBJECT_0));
+    }
+    wnd.WaitRecordedThread();
+}
+
+const DialogKind kTapeFeed = {
+    [](CMainWnd& wnd, const wchar_t* caption) {
+        LMRESPONSE resp{};
+        EXPECT_EQ(wnd.DoTapeFeedRequest(TapeFeedRequest(caption, 0, 0), resp), 1);
+        return Opened{.caption = caption, .thread = RecordedThread(wnd)};
+    },
+    [](CMainWnd& wnd, Opened& opened) {
+        LMRESPONSE resp{};
+        wnd.DoTapeFeedRequest(TapeFeedRequest(opened.caption, 0, 1), resp);
+        WaitRecordedThreadEnd(wnd);
+    },
+};
+const DialogKind kPrinting = {
+    [](CMainWnd& wnd, const wchar_t* caption) {
+        LMRESPONSE resp{};
+        EXPECT_EQ(wnd.DoPrintingRequest(PrintingRequest(caption, 0), resp), 1);
+        return Opened{.caption = caption, .thread = RecordedThread(wnd)};
+    },
+    [](CMainWnd& wnd, Opened&) {
+        wnd.m_pPrintingDlg.End();
+        WaitRecordedThreadEnd(wnd);
+    },
+};
+// The tape width check: its request waits for the dialog, so it is served
+// on a thread of its own; the dialog is found by its caption.
+const DialogKind kCheck = {
+    [](CMainWnd& wnd, const wchar_t* caption) {
+        Opened opened{.caption = caption};
+        opened.request = std::make_unique<ModalRunner>([&wnd, caption] {
+            LMRESPONSE resp{};
+            ServeCheck(wnd, LMCMD_TAPECHECK, caption, resp);
+        });
+        opened.window = uiauto::WaitForWindow(caption, kUpMs, ::GetCurrentProcessId());
+        if (opened.window) opened.thread = ::GetWindowThreadProcessId(opened.window, nullptr);
+        return opened;
+    },
+    [](CMainWnd&, Opened& opened) {
+        ::PostMessageW(opened.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        EXPECT_TRUE(opened.request->Wait(kUpMs));
+    },
+};
 
 struct PathCase {
     const char* name;
-    Dialog dialog;
+    const DialogKind* kind;
     const wchar_t* caption;
     bool frontStalls;      // the window in front stops answering first
     const char* expected;  // the hand-off's calls on the dialog's thread
@@ -118,14 +103,14 @@ constexpr char kPlainAfterProbe[] = "probe foreground topmost";
 constexpr char kPlain[] = "foreground topmost";
 
 const PathCase kPathCases[] = {
-    {"tape feed with a caption", Dialog::TapeFeed, L"経路 送り", false, kPlain},
+    {"tape feed with a caption", &kTapeFeed, L"経路 送り", false, kPlain},
     // The empty caption matches at WM_INITDIALOG already, before the dialog
     // is published: the thread, not the published window, tells the hook.
-    {"tape feed without a caption", Dialog::TapeFeed, L"", false, kPlain},
-    {"check dialog", Dialog::Check, L"経路 確認", false, kJoined},
-    {"printing dialog", Dialog::Printing, L"経路 印刷", false, kJoined},
-    {"check dialog, window in front hung", Dialog::Check, L"経路 確認 停止", true, kPlainAfterProbe},
-    {"printing dialog, window in front hung", Dialog::Printing, L"経路 印刷 停止", true, kPlainAfterProbe},
+    {"tape feed without a caption", &kTapeFeed, L"", false, kPlain},
+    {"check dialog", &kCheck, L"経路 確認", false, kJoined},
+    {"printing dialog", &kPrinting, L"経路 印刷", false, kJoined},
+    {"check dialog, window in front hung", &kCheck, L"経路 確認 停止", true, kPlainAfterProbe},
+    {"printing dialog, window in front hung", &kPrinting, L"経路 印刷 停止", true, kPlainAfterProbe},
 };
 
 class HandOffPath : public ::testing::TestWithParam<PathCase> {
@@ -179,57 +164,24 @@ protected:
 TEST_P(HandOffPath, TakesTheWayItsDialogCallsFor) {
     const PathCase& c = GetParam();
     MainWndScope main;
-    StallingWindow front;
+    // Another program's window in front, on a thread of its own.
+    TestWindow front({.caption = UniqueCaption(L"前面"), .at = {60, 60, 380, 260}, .ownThread = true});
     ASSERT_TRUE(uiauto::BringToForeground(front.Get()));
     if (c.frontStalls) {
         ASSERT_TRUE(front.Stall());
     }
     handoff::Recorder recorder;
-    LMRESPONSE resp{};
 
-    HWND dlg = nullptr;
-    switch (c.dialog) {
-    case Dialog::TapeFeed: {
-        auto open = MakeRequest<LMREQ_TAPEFEED>(LMCMD_TAPEFEED);
-        SetSlot(open.szCaption, c.caption);
-        ASSERT_EQ(main.wnd.DoTapeFeedRequest(open, resp), 1);
-        ASSERT_NE(main.wnd.m_pDlgThread, nullptr);
-        dlg = SettledWindowOf(main.wnd.m_pDlgThread->GetThreadId());
-        ASSERT_NE(dlg, nullptr);
-        EXPECT_EQ(SettledPath(recorder, main.wnd.m_pDlgThread->GetThreadId()), c.expected);
-        auto close = open;
-        close.nClose = 1;
-        main.wnd.DoTapeFeedRequest(close, resp);
-        break;
+    Opened opened = c.kind->open(main.wnd, c.caption);
+    ASSERT_NE(opened.thread, 0u) << "the dialog did not come up";
+    const HWND dlg = SettledWindowOf(opened.thread);
+    ASSERT_NE(dlg, nullptr);
+    if (opened.window) {
+        EXPECT_EQ(dlg, opened.window);
     }
-    case Dialog::Printing: {
-        auto open = MakeRequest<LMREQ_PRINTING>(LMCMD_PRINTING);
-        SetSlot(open.szCaption, c.caption);
-        ASSERT_EQ(main.wnd.DoPrintingRequest(open, resp), 1);
-        ASSERT_NE(main.wnd.m_pDlgThread, nullptr);
-        dlg = SettledWindowOf(main.wnd.m_pDlgThread->GetThreadId());
-        ASSERT_NE(dlg, nullptr);
-        EXPECT_EQ(SettledPath(recorder, main.wnd.m_pDlgThread->GetThreadId()), c.expected);
-        main.wnd.m_pPrintingDlg.End();
-        break;
-    }
-    case Dialog::Check: {
-        ModalRunner request([&] { ServeCheck(main.wnd, LMCMD_TAPECHECK, c.caption, resp); });
-        HWND check = uiauto::WaitForWindow(c.caption, kUpMs, ::GetCurrentProcessId());
-        ASSERT_NE(check, nullptr);
-        const DWORD thread = ::GetWindowThreadProcessId(check, nullptr);
-        dlg = SettledWindowOf(thread);
-        EXPECT_EQ(dlg, check);
-        EXPECT_EQ(SettledPath(recorder, thread), c.expected);
-        EXPECT_TRUE(uiauto::IsTopmost(check));
-        ::PostMessageW(check, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        EXPECT_TRUE(request.Wait(kUpMs));
-        return;
-    }
-    }
+    EXPECT_EQ(SettledPath(recorder, opened.thread), c.expected);
     EXPECT_TRUE(uiauto::IsTopmost(dlg));
-    ASSERT_EQ(main.wnd.m_pDlgThread->Wait(kUpMs), WAIT_OBJECT_0);
-    main.wnd.WaitRecordedThread();
+    c.kind->end(main.wnd, opened);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, HandOffPath, ::testing::ValuesIn(kPathCases),

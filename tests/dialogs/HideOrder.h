@@ -10,8 +10,6 @@
 #include <thread>
 #include <vector>
 
-namespace progress {
-
 class HideOrder {
 public:
     // `windows` in the order they are expected to be hidden.
@@ -67,5 +65,3 @@ private:
     std::atomic<int> m_inversions{0};
     std::atomic<int> m_partial{0};
 };
-
-}  // namespace progress

@@ -12,13 +12,12 @@
 #include <string>
 
 #include "InProcessSupport.h"
-#include "TestThreads.h"
 #include "dialogs/Foreground.h"
 #include "framework/Dialog.h"
 #include "mainwnd/WindowMessages.h"
+#include "tests/support/ModalRunner.h"
+#include "tests/support/TestWindow.h"
 #include "uiauto/UiAuto.h"
-
-using namespace checktest;
 
 namespace {
 
@@ -51,22 +50,9 @@ private:
 };
 
 // A hidden popup with a caption, standing in for a dialog as it comes up.
-class HiddenPopup {
-public:
-    explicit HiddenPopup(const std::wstring& caption) {
-        m_hWnd = ::CreateWindowExW(0, L"STATIC", caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU, 100, 100, 240,
-                                   120, nullptr, nullptr, nullptr, nullptr);
-    }
-    ~HiddenPopup() {
-        if (m_hWnd) ::DestroyWindow(m_hWnd);
-    }
-    HiddenPopup(const HiddenPopup&) = delete;
-    HiddenPopup& operator=(const HiddenPopup&) = delete;
-    HWND Get() const { return m_hWnd; }
-
-private:
-    HWND m_hWnd = nullptr;
-};
+TestWindow::Options HiddenPopup(const std::wstring& caption) {
+    return {.caption = caption, .style = WS_POPUP | WS_CAPTION | WS_SYSMENU, .at = {100, 100, 340, 220}};
+}
 
 bool BroughtForward(HWND hWnd) { return ::IsWindowVisible(hWnd) && uiauto::IsTopmost(hWnd); }
 
@@ -112,12 +98,12 @@ TEST_P(HookCases, BringsForwardOnlyAMatchAndAlwaysPassesOn) {
 
     ObserverHook observer(c.message);
     ASSERT_TRUE(observer.Installed());
-    HiddenPopup popup(c.caption);
+    TestWindow popup(HiddenPopup(c.caption));
     ASSERT_NE(popup.Get(), nullptr);
     ASSERT_FALSE(::IsWindowVisible(popup.Get()));
 
     // A window of another thread holds the foreground, as another program would.
-    TopWindow other(L"dialogs_check front window");
+    TestWindow other({.caption = UniqueCaption(L"前面"), .ownThread = true});
     ASSERT_NE(other.Get(), nullptr);
     ASSERT_TRUE(uiauto::BringToForeground(other.Get()));
 
@@ -169,7 +155,7 @@ TEST(HookSwap, ANewThreadTakesTheSlotAndKeepsItWhenTheOldOneEnds) {
             firstHook = ZIVAVEvu.m_hHook.load();
             ::SetEvent(installed.Get());
             if (::WaitForSingleObject(proceed.Get(), 10000) != WAIT_OBJECT_0) return;
-            HiddenPopup popup(L"二つ目のダイアログ");
+            TestWindow popup(HiddenPopup(L"二つ目のダイアログ"));
             ::SendMessageW(popup.Get(), WM_LM_DIALOGSHOWN, 0, 0);
             firstForward = BroughtForward(popup.Get()) ? 1 : 0;
             hook.Remove();
@@ -187,7 +173,7 @@ TEST(HookSwap, ANewThreadTakesTheSlotAndKeepsItWhenTheOldOneEnds) {
         EXPECT_EQ(firstForward.load(), 0);
         EXPECT_EQ(ZIVAVEvu.m_hHook.load(), second);
 
-        HiddenPopup popup(L"二つ目のダイアログ");
+        TestWindow popup(HiddenPopup(L"二つ目のダイアログ"));
         ::SendMessageW(popup.Get(), WM_LM_DIALOGSHOWN, 0, 0);
         EXPECT_TRUE(BroughtForward(popup.Get()));
         hook.Remove();

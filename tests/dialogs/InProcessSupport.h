@@ -1,19 +1,21 @@
 // In-process support: the main window object as dialog threads and hooks see
-// it, and the resource module switched for one scope.
+// it, a check request served as the dispatcher would, and threads that stand
+// for a recorded dialog thread.
 #pragma once
 #include <windows.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
+
 #include "app/LabelMonitorApp.h"
+#include "framework/Handle.h"
 #include "framework/ResourceModule.h"
+#include "framework/Thread.h"
 #include "link/RequestCodes.h"
 #include "mainwnd/MainWnd.h"
 #include "tests/support/Resources.h"
 #include "tests/support/Spooler.h"
-
-#include <cstring>
-#include <string>
-
-namespace checktest {
 
 // A main window object without a connection (an empty server name opens
 // none), made the application's main window while the scope lasts.
@@ -43,4 +45,23 @@ inline int ServeCheck(CMainWnd& wnd, int32_t code, const std::wstring& caption, 
     return code == LMCMD_DAKOKUCHECK ? wnd.DoDakokuCheckRequest(req, resp) : wnd.DoSumijiCheckRequest(req, resp);
 }
 
-}  // namespace checktest
+// Threads that do nothing until released (at the latest when the object goes,
+// or after kParkedMs), standing for a recorded asynchronous dialog thread.
+class ParkedThread {
+public:
+    static constexpr DWORD kParkedMs = 10000;
+
+    ParkedThread() = default;
+    ~ParkedThread() { ::SetEvent(m_release.Get()); }
+    ParkedThread(const ParkedThread&) = delete;
+    ParkedThread& operator=(const ParkedThread&) = delete;
+    // Starts one more parked thread; null when it cannot be started.
+    std::unique_ptr<CWinThread> Start() { return AfxBeginThread(&ThreadProc, m_release.Get()); }
+
+private:
+    static UINT ThreadProc(LPVOID release) {
+        ::WaitForSingleObject(static_cast<HANDLE>(release), kParkedMs);
+        return 0;
+    }
+    CHandle m_release{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+};

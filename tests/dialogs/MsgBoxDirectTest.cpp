@@ -3,14 +3,14 @@
 // box loop goes on serving requests that arrive meanwhile.
 #include <gtest/gtest.h>
 
-#include "MonitorSession.h"
+#include "EndToEnd.h"
+#include "tests/support/Session.h"
+#include "tests/support/TestWindow.h"
 #include "uiauto/UiAuto.h"
-
-using namespace checktest;
 
 namespace {
 
-class MsgBoxDirectTest : public MonitorTest {
+class MsgBoxDirectTest : public MonitorSession {
 protected:
     // Opens the tape feed dialog; its window, or null.
     HWND OpenTapeFeed() {
@@ -18,7 +18,7 @@ protected:
         auto open = MakeRequest<LMREQ_TAPEFEED>(LMCMD_TAPEFEED);
         SetSlot(open.szCaption, caption);
         if (spooler.Call(open).Handled() != 1) return nullptr;
-        return uiauto::WaitForWindow(caption, kAppearMs, Pid());
+        return WaitDialog(caption);
     }
     void CloseTapeFeed(HWND feed) {
         auto close = MakeRequest<LMREQ_TAPEFEED>(LMCMD_TAPEFEED);
@@ -40,7 +40,7 @@ TEST_F(MsgBoxDirectTest, OwnedByTheTapeFeedDialogAndServingMeanwhile) {
     ASSERT_NE(feed, nullptr);
     const std::wstring caption = UniqueCaption(L"お知らせ");
     const uint32_t id = SendMsgBox(caption, MB_OKCANCEL | MB_SETFOREGROUND);
-    const HWND box = uiauto::WaitForWindow(caption, kAppearMs, Pid());
+    const HWND box = WaitDialog(caption);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(uiauto::Owner(box), feed);
     EXPECT_NE(::GetWindowThreadProcessId(box, nullptr), ::GetWindowThreadProcessId(feed, nullptr));
@@ -68,13 +68,13 @@ TEST_F(MsgBoxDirectTest, CheckRequestedWhileTheBoxIsInFront) {
     ASSERT_NE(feed, nullptr);
     const std::wstring caption = UniqueCaption(L"お知らせ");
     const uint32_t boxId = SendMsgBox(caption, MB_OK);
-    const HWND box = uiauto::WaitForWindow(caption, kAppearMs, Pid());
+    const HWND box = WaitDialog(caption);
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(uiauto::BringToForeground(box));
 
     const std::wstring checkCaption = UniqueCaption(L"墨字確認");
-    const uint32_t checkId = SendCheck(LMCMD_SUMIJICHECK, checkCaption);
-    const HWND dlg = uiauto::WaitForWindow(checkCaption, kAppearMs, Pid());
+    const uint32_t checkId = SendCheck(spooler, LMCMD_SUMIJICHECK, checkCaption);
+    const HWND dlg = WaitDialog(checkCaption);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(uiauto::Owner(dlg), nullptr);
     EXPECT_TRUE(uiauto::IsTopmost(dlg));

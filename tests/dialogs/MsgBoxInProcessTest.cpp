@@ -12,23 +12,17 @@
 #include <ostream>
 
 #include "InProcessSupport.h"
-#include "TestThreads.h"
 #include "framework/Dialog.h"
 #include "link/RequestCodes.h"
+#include "tests/support/ModalRunner.h"
 #include "tests/support/Spooler.h"
+#include "tests/support/TestWindow.h"
 #include "uiauto/UiAuto.h"
-
-using namespace checktest;
 
 namespace {
 
 constexpr DWORD kAppearMs = 10000;
 constexpr DWORD kEndMs = 5000;
-
-std::wstring UniqueCaption(const wchar_t* what) {
-    static int counter = 0;
-    return std::wstring(what) + L" " + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
-}
 
 LMREQ_MSGBOX MsgBoxRequest(const std::wstring& caption, UINT type) {
     auto req = MakeRequest<LMREQ_MSGBOX>(LMCMD_MSGBOX);
@@ -64,7 +58,7 @@ TEST_P(MsgBoxOwner, OwnerFollowsTheRule) {
         scope.wnd.m_pDlgThread = recorded.Start();
         ASSERT_NE(scope.wnd.m_pDlgThread, nullptr);
     }
-    TopWindow front(UniqueCaption(L"前面のウィンドウ"));
+    TestWindow front({.caption = UniqueCaption(L"前面のウィンドウ"), .ownThread = true});
     ASSERT_NE(front.Get(), nullptr);
     ASSERT_TRUE(uiauto::BringToForeground(front.Get()));
 
@@ -101,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(MsgBox, MsgBoxOwner, ::testing::ValuesIn(kOwnerCases),
 // keep their values.
 TEST(MsgBoxDirect, OwnedByTheTapeFeedDialogOnTheMainThread) {
     MainWndScope scope;
-    TopWindow feedWindow(UniqueCaption(L"テープ送り"));
+    TestWindow feedWindow({.caption = UniqueCaption(L"テープ送り"), .ownThread = true});
     ASSERT_NE(feedWindow.Get(), nullptr);
     const auto feed = std::make_shared<CAsyncStart>(CAsyncInputs{});
     scope.wnd.m_pTapeFeedDlg.Reserve(feed);

@@ -9,14 +9,14 @@
 // is tested in-process with a window that carries its caption.
 #include <gtest/gtest.h>
 
-#include "MonitorSession.h"
+#include "link/RequestCodes.h"
+#include "tests/support/Session.h"
+#include "tests/support/TestWindow.h"
 #include "uiauto/UiAuto.h"
-
-using namespace checktest;
 
 namespace {
 
-class MsgBoxTest : public MonitorTest {};
+class MsgBoxTest : public MonitorSession {};
 
 TEST_F(MsgBoxTest, ShowsAndAnswersTheButton) {
     struct Case {
@@ -37,7 +37,7 @@ TEST_F(MsgBoxTest, ShowsAndAnswersTheButton) {
         SetSlot(req.szMessage, text);
         req.nType = c.type;
         const uint32_t id = spooler.Send(req);
-        const HWND box = uiauto::WaitForWindow(caption, kAppearMs, Pid());
+        const HWND box = WaitDialog(caption);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(uiauto::ControlText(box, 0xFFFF), text);  // the message box's text control
         EXPECT_EQ(uiauto::Owner(box), nullptr);
@@ -47,7 +47,7 @@ TEST_F(MsgBoxTest, ShowsAndAnswersTheButton) {
         ASSERT_TRUE(a.received);
         EXPECT_EQ(a.Handled(), 1);
         EXPECT_EQ(a.Value(), c.result);
-        EXPECT_TRUE(ZeroFrom(a, 8));
+        EXPECT_TRUE(a.PayloadIsZero(8));
         // One box only: nothing of that caption is left.
         EXPECT_TRUE(uiauto::FindWindows(caption, Pid()).empty());
     }

@@ -1,14 +1,14 @@
 // The printing and embossing dialogs end to end: sheet count, the Cancel
 // button the printer side enables and the user presses, the second form, and
 // the embossing dialog that ends the printing one.
-#include "ProgressSession.h"
-
+#include "EndToEnd.h"
 #include "res/resource.h"
-
-using namespace progress;
+#include "tests/support/Poll.h"
+#include "tests/support/ProgressRequests.h"
+#include "tests/support/Session.h"
 
 namespace {
-class ProgressPrinting : public SessionTest {
+class ProgressPrinting : public MonitorSession {
 protected:
     int32_t GetCancel() { return CallCodeOk(LMCMD_GETCANCEL).Value(); }
 
@@ -18,9 +18,7 @@ protected:
     HWND WaitPrinting(const std::wstring& caption) {
         HWND dlg = WaitDialog(caption);
         if (!dlg) return nullptr;
-        const ULONGLONG deadline = ::GetTickCount64() + kWindowMs;
-        while (uiauto::IsControlEnabled(dlg, IDCANCEL) && ::GetTickCount64() < deadline) ::Sleep(10);
-        EXPECT_FALSE(uiauto::IsControlEnabled(dlg, IDCANCEL));
+        EXPECT_TRUE(PollFor([dlg] { return !uiauto::IsControlEnabled(dlg, IDCANCEL); }, kWindowMs));
         return dlg;
     }
 };
@@ -70,8 +68,7 @@ TEST_F(ProgressPrinting, CancelIsEnabledOnRequestAndAUsersCancelSticks) {
 
     ASSERT_TRUE(uiauto::ClickButton(dlg, IDCANCEL));
     int32_t cancel = 0;
-    const ULONGLONG deadline = ::GetTickCount64() + kWindowMs;
-    while ((cancel = GetCancel()) == 0 && ::GetTickCount64() < deadline) ::Sleep(20);
+    PollFor([&] { return (cancel = GetCancel()) != 0; }, kWindowMs);
     EXPECT_EQ(cancel, 1);
     EXPECT_FALSE(uiauto::IsControlEnabled(dlg, IDCANCEL));
 

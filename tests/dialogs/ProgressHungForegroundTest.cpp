@@ -3,11 +3,12 @@
 // right behind an open reach their dialog, every dialog comes up topmost, and
 // the exit ends everything with exit code 0. Joining that program's input to
 // take the foreground would hold the monitor until the program pumps again.
-#include "ProgressSession.h"
 #include "res/resource.h"
 #include "tests/support/HungProgram.h"
-
-using namespace progress;
+#include "tests/support/Poll.h"
+#include "tests/support/ProgressRequests.h"
+#include "tests/support/Session.h"
+#include "uiauto/UiAuto.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ namespace {
 // nothing for 30 s), nor on the 5 s bound of an asynchronous start.
 constexpr ULONGLONG kPromptMs = 1000;
 
-class ProgressHungForeground : public SessionTest {
+class ProgressHungForeground : public MonitorSession {
 protected:
     // A request answered 1 within kPromptMs.
     template <class T>
@@ -28,10 +29,9 @@ protected:
     HWND UpAndTopmost(const std::wstring& caption) {
         const ULONGLONG start = ::GetTickCount64();
         HWND dlg = WaitDialog(caption);
-        while (dlg && !uiauto::IsTopmost(dlg) && ::GetTickCount64() - start < kWindowMs) ::Sleep(10);
         EXPECT_NE(dlg, nullptr) << "no dialog: " << ::testing::PrintToString(caption);
         if (dlg) {
-            EXPECT_TRUE(uiauto::IsTopmost(dlg));
+            EXPECT_TRUE(PollFor([dlg] { return uiauto::IsTopmost(dlg); }, kWindowMs));
         }
         EXPECT_LT(::GetTickCount64() - start, kPromptMs);
         return dlg;

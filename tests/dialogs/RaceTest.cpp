@@ -5,69 +5,44 @@
 // answered.
 #include <vector>
 
-#include "ProgressSession.h"
-
-#include <tlhelp32.h>
-
-using namespace progress;
+#include "bench/host/ProcessStats.h"
+#include "tests/support/Poll.h"
+#include "tests/support/ProgressRequests.h"
+#include "tests/support/Session.h"
+#include "uiauto/UiAuto.h"
 
 namespace {
 constexpr int kRounds = 100;
+constexpr DWORD kSettleMs = 300;  // the monitor's thread count unchanged this long is settled
 
-// The number of threads of process `pid`; -1 when they cannot be listed.
-int ThreadCount(DWORD pid) {
-    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
-    CHandle owner(snapshot);
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    int count = 0;
-    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry))
-        if (entry.th32OwnerProcessID == pid) ++count;
-    return count;
-}
-
-class ProgressRace : public SessionTest {
+class ProgressRace : public MonitorSession {
 protected:
-    // Waits until the monitor runs at most `threads` threads; the count
-    // itself, or -1 on time-out.
-    int WaitThreadsAtMost(int threads) {
-        const ULONGLONG deadline = ::GetTickCount64() + kWindowMs;
-        for (;;) {
-            const int now = ThreadCount(spooler.MonitorPid());
-            if (now >= 0 && now <= threads) return now;
-            if (::GetTickCount64() >= deadline) return -1;
-            ::Sleep(5);
-        }
+    // Waits until the monitor runs at most `threads` threads; false on time-out.
+    bool WaitThreadsAtMost(DWORD threads) {
+        return PollFor(
+            [&] {
+                const DWORD now = lmbench::CountThreads(Pid());
+                return now != 0 && now <= threads;
+            },
+            kWindowMs);
     }
     // The monitor's thread count with no dialog thread left, after one dialog
     // has come and gone (the first dialog may start helper threads that stay).
-    int IdleThreadCount() {
+    DWORD IdleThreadCount() {
         CallOk(TapeFeedRequest(L"準備", 0, 0));
         HWND dlg = WaitDialog(L"準備");
         CallOk(TapeFeedRequest(L"準備", 0, 1));
         EXPECT_TRUE(dlg && uiauto::WaitForWindowGone(dlg, kWindowMs));
-        int last = ThreadCount(spooler.MonitorPid());
-        const ULONGLONG deadline = ::GetTickCount64() + kWindowMs;
-        while (::GetTickCount64() < deadline) {
-            ::Sleep(300);
-            const int now = ThreadCount(spooler.MonitorPid());
-            if (now == last) break;
-            last = now;
-        }
+        DWORD last = 0;  // no count yet
+        PollFor(
+            [&] {
+                const DWORD now = lmbench::CountThreads(Pid());
+                const bool settled = now == last;
+                last = now;
+                return settled;
+            },
+            kWindowMs, kSettleMs);
         return last;
-    }
-
-    // Every request of the test answered and released exactly once. A NOP
-    // answered after them proves that nothing else for them is still on its way.
-    void ExpectEachAnsweredOnce(const std::vector<uint32_t>& ids) {
-        CallCodeOk(LMCMD_NOP);
-        int wrong = 0;
-        for (uint32_t id : ids) {
-            SpoolerAnswer a = spooler.Await(id, 0);
-            if (!a.received || a.Handled() != 1 || a.responses != 1 || a.releases != 1) ++wrong;
-        }
-        EXPECT_EQ(wrong, 0);
     }
 };
 }  // namespace
@@ -78,22 +53,20 @@ TEST_F(ProgressRace, TapeFeedClosedRightAfterItsOpen) {
     // One dialog thread at a time: the next round starts once the last one's
     // thread has ended (every dialog thread holds a display connection, and
     // the display has a limit). A thread that never ends is a lost end.
-    const int idle = IdleThreadCount();
-    ASSERT_GT(idle, 0);
+    const DWORD idle = IdleThreadCount();
+    ASSERT_GT(idle, 0u);
     for (int round = 0; round < kRounds; ++round) {
         const uint32_t open = spooler.Send(TapeFeedRequest(caption, round % 2, 0));
         const uint32_t close = spooler.Send(TapeFeedRequest(caption, 0, 1));
         ASSERT_TRUE(spooler.Await(open, kAnswerMs).received) << round;
         ASSERT_TRUE(spooler.Await(close, kAnswerMs).received) << round;
-        ASSERT_NE(WaitThreadsAtMost(idle), -1) << round;
+        ASSERT_TRUE(WaitThreadsAtMost(idle)) << round;
         ids.push_back(open);
         ids.push_back(close);
     }
-    ExpectEachAnsweredOnce(ids);
+    ExpectEachAnsweredOnce(spooler, ids, kAnswerMs);
     // Every dialog has ended: none is left on screen.
-    const ULONGLONG deadline = ::GetTickCount64() + kWindowMs;
-    while (!uiauto::FindWindows(caption, spooler.MonitorPid()).empty() && ::GetTickCount64() < deadline) ::Sleep(20);
-    EXPECT_TRUE(uiauto::FindWindows(caption, spooler.MonitorPid()).empty());
+    EXPECT_TRUE(NoWindowLeft(caption, Pid(), kWindowMs));
 }
 
 // The reprint request ends the printing dialog and then waits for its thread:
@@ -118,9 +91,6 @@ TEST_F(ProgressRace, PrintingEndedByReprintRightAfterItsOpen) {
         ids.push_back(open);
         ids.push_back(end);
     }
-    ExpectEachAnsweredOnce(ids);
-    const ULONGLONG deadline = ::GetTickCount64() + kWindowMs;
-    while (!uiauto::FindWindows(L"競争 印刷", spooler.MonitorPid()).empty() && ::GetTickCount64() < deadline)
-        ::Sleep(20);
-    EXPECT_TRUE(uiauto::FindWindows(L"競争 印刷", spooler.MonitorPid()).empty());
+    ExpectEachAnsweredOnce(spooler, ids, kAnswerMs);
+    EXPECT_TRUE(NoWindowLeft(L"競争 印刷", Pid(), kWindowMs));
 }

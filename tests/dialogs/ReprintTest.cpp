@@ -1,13 +1,12 @@
 // The reprint confirmation end to end: the page it names, the two answers
 // by key and by button, and the printing dialog it ends first.
-#include "ProgressSession.h"
-
+#include "EndToEnd.h"
 #include "res/resource.h"
-
-using namespace progress;
+#include "tests/support/ProgressRequests.h"
+#include "tests/support/Session.h"
 
 namespace {
-class ProgressReprint : public SessionTest {};
+class ProgressReprint : public MonitorSession {};
 
 enum class Answer { Enter, Esc, ResumeButton, CancelButton };
 

@@ -9,15 +9,13 @@
 #include <cstring>
 
 #include "InProcessSupport.h"
-#include "TestThreads.h"
 #include "dialogs/CheckDialog.h"
 #include "dialogs/CheckRequests.h"
 #include "link/RequestCodes.h"
 #include "res/resource.h"
 #include "tests/support/Spooler.h"
+#include "tests/support/TestWindow.h"
 #include "uiauto/UiAuto.h"
-
-using namespace checktest;
 
 namespace {
 
@@ -119,7 +117,7 @@ TEST(CheckRetry, DoModalExStoresTheFlagWhenTheDialogFails) {
 // first three attempts only; the tape width check never has an owner.
 TEST(CheckRetry, OwnerPerAttempt) {
     MainWndScope scope;
-    TopWindow front(L"dialogs_check owner window");
+    TestWindow front({.caption = UniqueCaption(L"前面"), .ownThread = true});
     ASSERT_NE(front.Get(), nullptr);
     uiauto::BringToForeground(front.Get());
     for (int attempt = 0; attempt < kCheckAttempts; ++attempt) {

@@ -1,11 +1,12 @@
 // The tape feed dialog end to end: its form by feed mode, its close, and that
 // the user cannot close it.
-#include "ProgressSession.h"
-
-using namespace progress;
+#include "EndToEnd.h"
+#include "tests/support/Poll.h"
+#include "tests/support/ProgressRequests.h"
+#include "tests/support/Session.h"
 
 namespace {
-class ProgressTapeFeed : public SessionTest {};
+class ProgressTapeFeed : public MonitorSession {};
 }  // namespace
 
 TEST_F(ProgressTapeFeed, FormFollowsFeedModeAndCloseEndsIt) {
@@ -46,9 +47,7 @@ TEST_F(ProgressTapeFeed, ComesUpInFrontAlsoRightAfterAnotherEnded) {
         CallOk(TapeFeedRequest(caption, 0, 0));
         HWND dlg = WaitDialog(caption);
         ASSERT_NE(dlg, nullptr);
-        const ULONGLONG deadline = ::GetTickCount64() + 2000;
-        while (!uiauto::IsTopmost(dlg) && ::GetTickCount64() < deadline) ::Sleep(20);
-        EXPECT_TRUE(uiauto::IsTopmost(dlg));
+        EXPECT_TRUE(PollFor([dlg] { return uiauto::IsTopmost(dlg); }, 2000));
         CallOk(TapeFeedRequest(caption, 0, 1));
         EXPECT_TRUE(uiauto::WaitForWindowGone(dlg, kWindowMs));
     }
@@ -80,12 +79,13 @@ TEST_F(ProgressTapeFeed, TwoOpensGiveTwoDialogsAndCloseEndsTheSecond) {
     ASSERT_NE(first, nullptr);
     CallOk(TapeFeedRequest(caption, 1, 0));
     HWND second = nullptr;
-    const ULONGLONG deadline = ::GetTickCount64() + kWindowMs;
-    while (!second && ::GetTickCount64() < deadline) {
-        for (HWND h : uiauto::FindWindows(caption, spooler.MonitorPid()))
-            if (h != first) second = h;
-        if (!second) ::Sleep(20);
-    }
+    PollFor(
+        [&] {
+            for (HWND h : uiauto::FindWindows(caption, Pid()))
+                if (h != first) second = h;
+            return second != nullptr;
+        },
+        kWindowMs);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(FixedText(second), L"テープ送り＆カット実行中。");
 

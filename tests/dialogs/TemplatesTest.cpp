@@ -1,155 +1,236 @@
-// The progress and reprint dialog templates as compiled into LabelMonitor.exe,
-// read back field by field and compared with the tables they were written
-// from; the two templates of our own design are checked for what their
-// classes need.
+// The dialog templates 1001 to 1009 as compiled into LabelMonitor.exe, read
+// back field by field and compared with the table they were written from; the
+// controls each dialog class binds or needs; and the template reader itself.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "res/resource.h"
 #include "tests/support/DialogTemplate.h"
-#include "tests/support/Process.h"
+#include "tests/support/Resources.h"
 
 namespace {
 
 const wchar_t kFont[] = L"ＭＳ Ｐゴシック";
 
-struct Item {
+struct Control {
     int32_t id;
     const wchar_t* cls;
     uint32_t style;
-    const wchar_t* text;
+    const wchar_t* text;  // "#n" for an ordinal (the system icon 32515)
     int16_t x, y, cx, cy;
 };
-struct Expected {
+struct Layout {
     UINT id;
     uint32_t style;
     int16_t cx, cy;
     uint16_t weight;
     uint8_t charset;
-    std::vector<Item> items;
+    std::vector<Control> controls;
 };
+void PrintTo(const Layout& t, std::ostream* os) { *os << t.id; }
+
+// WS_POPUP WS_CAPTION DS_MODALFRAME DS_CENTER DS_SETFONT, with WS_SYSMENU for
+// the checks and WS_SYSMENU WS_MINIMIZEBOX for printing.
+constexpr uint32_t kCheck = 0x80C808C0, kNotice = 0x80C008C0, kPrinting = 0x80CA08C0;
+constexpr uint32_t kIcon = 0x50000003, kLeft = 0x50020000, kCentre = 0x50020001;
+constexpr uint32_t kDefault = 0x50010001, kPush = 0x50010000, kBox = 0x50010003;
 
 // A table laid out by hand.
 // clang-format off
-const Expected kTemplates[] = {
-    {IDD_TAPEFEED, 0x80C008C0, 187, 39, 0, 1,
-     {{-1, L"Static", 0x50020000, L"テープ送り実行中。", 7, 7, 173, 25}}},
-    {IDD_TAPEFEED_CUT, 0x80C008C0, 187, 39, 0, 1,
-     {{-1, L"Static", 0x50020000, L"テープ送り＆カット実行中。", 7, 7, 173, 25}}},
-    {IDD_PRINTING, 0x80CA08C0, 159, 70, 400, 128,
-     {{IDCANCEL, L"Button", 0x50010000, L"中止", 60, 42, 40, 14},
-      {IDC_PRINTSTATE, L"Static", 0x50020001, L"DUMMY", 0, 14, 159, 8},
-      {IDC_PRINTCOUNT, L"Static", 0x50020001, L"DUMMY", 0, 28, 159, 8}}},
-    {IDD_REPRINT, 0x80C008C0, 200, 74, 0, 1,
-     {{-1, L"Static", 0x50020000, L"印刷済みページの続きから印刷をおこないます。\n印刷を再開しますか？", 29, 7, 143, 19},
-      {IDC_RESUME, L"Button", 0x50010001, L"印刷再開", 36, 31, 50, 14},
-      {IDCANCEL, L"Button", 0x50010000, L"ｷｬﾝｾﾙ", 112, 31, 50, 14},
-      {IDC_REPRINTPAGE, L"Static", 0x50020001, L"DUMMY", 2, 55, 196, 8}}},
+const Layout kLayouts[] = {
+    {IDD_TAPECHECK, kCheck, 175, 86, 0, 1,
+     {{-1, L"Static", kIcon, L"#32515", 7, 7, 18, 21},
+      {-1, L"Static", kLeft, L"印刷を実行しますか？", 31, 7, 100, 8},
+      {-1, L"Static", kLeft, L"テープ幅設定値  ：", 35, 21, 55, 8},
+      {IDC_SETWIDTH, L"Static", kLeft, L"", 95, 21, 70, 8},
+      {-1, L"Static", kLeft, L"装着テープ幅     ：", 35, 35, 55, 8},
+      {IDC_LOADEDWIDTH, L"Static", kLeft, L"", 95, 35, 70, 8},
+      {IDOK, L"Button", kDefault, L"OK", 34, 51, 50, 14},
+      {IDCANCEL, L"Button", kPush, L"ｷｬﾝｾﾙ", 89, 51, 50, 14},
+      {IDC_NODISPLAY, L"Button", kBox, L"このメッセージを表示しない。", 39, 69, 95, 10}}},
+    {IDD_TAPEFEED, kNotice, 187, 39, 0, 1,
+     {{-1, L"Static", kLeft, L"テープ送り実行中。", 7, 7, 173, 25}}},
+    {IDD_TAPEFEED_CUT, kNotice, 187, 39, 0, 1,
+     {{-1, L"Static", kLeft, L"テープ送り＆カット実行中。", 7, 7, 173, 25}}},
+    {IDD_PRINTING, kPrinting, 159, 70, 400, 128,
+     {{IDCANCEL, L"Button", kPush, L"中止", 60, 42, 40, 14},
+      {IDC_PRINTSTATE, L"Static", kCentre, L"DUMMY", 0, 14, 159, 8},
+      {IDC_PRINTCOUNT, L"Static", kCentre, L"DUMMY", 0, 28, 159, 8}}},
+    {IDD_DAKOKUCHECK, kCheck, 175, 70, 0, 1,
+     {{-1, L"Static", kIcon, L"#32515", 7, 7, 18, 21},
+      {-1, L"Static", kLeft, L"打刻を実行しますか？", 31, 7, 137, 8},
+      {IDOK, L"Button", kDefault, L"OK", 34, 35, 50, 14},
+      {IDCANCEL, L"Button", kPush, L"ｷｬﾝｾﾙ", 89, 35, 50, 14},
+      {IDC_NODISPLAY, L"Button", kBox, L"このメッセージを表示しない。", 39, 53, 95, 10}}},
+    {IDD_SUMIJICHECK, kCheck, 175, 70, 0, 1,
+     {{-1, L"Static", kIcon, L"#32515", 7, 7, 18, 21},
+      {-1, L"Static", kLeft, L"墨字印刷を実行しますか？", 31, 7, 137, 8},
+      {IDOK, L"Button", kDefault, L"OK", 34, 35, 50, 14},
+      {IDCANCEL, L"Button", kPush, L"ｷｬﾝｾﾙ", 89, 35, 50, 14},
+      {IDC_NODISPLAY, L"Button", kBox, L"このメッセージを表示しない。", 39, 53, 95, 10}}},
+    {IDD_DAKOKUPRINT, kNotice, 187, 39, 0, 1,
+     {{-1, L"Static", kLeft, L"打刻実行中。", 7, 7, 173, 25}}},
+    {IDD_PRINTING2, kPrinting, 159, 70, 400, 128,
+     {{IDCANCEL, L"Button", kPush, L"中止", 60, 42, 40, 14},
+      {IDC_PRINTSTATE, L"Static", kCentre, L"DUMMY", 0, 14, 159, 8},
+      {IDC_PRINTCOUNT, L"Static", kCentre, L"DUMMY", 0, 28, 159, 8}}},
+    {IDD_REPRINT, kNotice, 200, 74, 0, 1,
+     {{-1, L"Static", kLeft, L"印刷済みページの続きから印刷をおこないます。\n印刷を再開しますか？", 29, 7, 143, 19},
+      {IDC_RESUME, L"Button", kDefault, L"印刷再開", 36, 31, 50, 14},
+      {IDCANCEL, L"Button", kPush, L"ｷｬﾝｾﾙ", 112, 31, 50, 14},
+      {IDC_REPRINTPAGE, L"Static", kCentre, L"DUMMY", 2, 55, 196, 8}}},
 };
 // clang-format on
 
-// True when the template exists in Japanese (1041), the language of every resource.
-bool IsJapanese(HMODULE module, UINT id) {
-    return ::FindResourceExW(module, RT_DIALOG, MAKEINTRESOURCEW(id), MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT)) !=
-           nullptr;
+// A name-or-ordinal field as the table writes it.
+std::wstring Spelled(const TemplateName& name) {
+    return name.ordinal ? L"#" + std::to_wstring(name.ordinal) : name.text;
 }
 
-class ProgressTemplates : public ::testing::Test {
+class DialogTemplates : public ::testing::TestWithParam<Layout> {
 protected:
-    void SetUp() override {
-        const std::wstring exe = ModuleDir() + L"LabelMonitor.exe";
-        module = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-        ASSERT_NE(module, nullptr);
+    void SetUp() override { ASSERT_NE(m_exe.Get(), nullptr); }
+    // The template `id`, which must exist in Japanese (1041), the language of every resource.
+    bool Load(UINT id, DialogTemplate& t) const {
+        return ::FindResourceExW(m_exe.Get(), RT_DIALOG, MAKEINTRESOURCEW(id),
+                                 MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT)) != nullptr &&
+               LoadDialogTemplate(m_exe.Get(), id, t);
     }
-    void TearDown() override {
-        if (module) ::FreeLibrary(module);
-    }
-    // Japanese, empty caption, no menu, class, extended style or help id; the given font.
-    void ExpectFrame(const DialogTemplate& t, uint16_t weight, uint8_t charset) {
-        EXPECT_EQ(t.exStyle, 0u);
-        EXPECT_EQ(t.helpId, 0u);
-        EXPECT_TRUE(t.menu.ordinal == 0 && t.menu.text.empty());
-        EXPECT_TRUE(t.windowClass.ordinal == 0 && t.windowClass.text.empty());
-        EXPECT_TRUE(t.title.ordinal == 0 && t.title.text.empty());
-        EXPECT_EQ(t.pointSize, 9);
-        EXPECT_EQ(t.weight, weight);
-        EXPECT_EQ(t.italic, 0);
-        EXPECT_EQ(t.charset, charset);
-        EXPECT_EQ(t.typeface, kFont);
-    }
-    HMODULE module = nullptr;
+
+private:
+    MonitorResources m_exe;
 };
 
 }  // namespace
 
-TEST_F(ProgressTemplates, GivenTemplatesMatchTheirTables) {
-    for (const Expected& e : kTemplates) {
-        SCOPED_TRACE(e.id);
-        EXPECT_TRUE(IsJapanese(module, e.id));
-        DialogTemplate t;
-        ASSERT_TRUE(LoadDialogTemplate(module, e.id, t));
-        EXPECT_EQ(t.style, e.style);
-        EXPECT_EQ(t.cx, e.cx);
-        EXPECT_EQ(t.cy, e.cy);
-        ExpectFrame(t, e.weight, e.charset);
-        ASSERT_EQ(t.items.size(), e.items.size());
-        for (size_t i = 0; i < e.items.size(); ++i) {
-            SCOPED_TRACE(i);
-            const DialogItemTemplate& got = t.items[i];
-            const Item& want = e.items[i];
-            EXPECT_EQ(got.id, want.id);
-            EXPECT_EQ(::lstrcmpiW(got.ClassName().c_str(), want.cls), 0);
-            EXPECT_EQ(got.style, want.style);
-            EXPECT_EQ(got.exStyle, 0u);
-            EXPECT_EQ(got.helpId, 0u);
-            EXPECT_EQ(got.text.ordinal, 0);
-            EXPECT_EQ(got.text.text, want.text);
-            EXPECT_EQ(got.x, want.x);
-            EXPECT_EQ(got.y, want.y);
-            EXPECT_EQ(got.cx, want.cx);
-            EXPECT_EQ(got.cy, want.cy);
-            EXPECT_TRUE(got.creationData.empty());
-        }
+// Every field: an empty caption (each dialog sets its own), no menu, class,
+// extended style or help id, at 0,0; the font, the size and each control.
+TEST_P(DialogTemplates, MatchesItsTable) {
+    const Layout& want = GetParam();
+    DialogTemplate t;
+    ASSERT_TRUE(Load(want.id, t));
+    EXPECT_EQ(t.style, want.style);
+    EXPECT_EQ(t.exStyle, 0u);
+    EXPECT_EQ(t.helpId, 0u);
+    EXPECT_EQ(t.x, 0);
+    EXPECT_EQ(t.y, 0);
+    EXPECT_EQ(t.cx, want.cx);
+    EXPECT_EQ(t.cy, want.cy);
+    EXPECT_EQ(Spelled(t.menu), L"");
+    EXPECT_EQ(Spelled(t.windowClass), L"");
+    EXPECT_EQ(Spelled(t.title), L"");
+    EXPECT_EQ(t.pointSize, 9);
+    EXPECT_EQ(t.weight, want.weight);
+    EXPECT_EQ(t.italic, 0);
+    EXPECT_EQ(t.charset, want.charset);
+    EXPECT_EQ(t.typeface, kFont);
+    ASSERT_EQ(t.items.size(), want.controls.size());
+    for (size_t i = 0; i < want.controls.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "control " << i + 1);
+        const DialogItemTemplate& got = t.items[i];
+        const Control& c = want.controls[i];
+        EXPECT_EQ(got.id, c.id);
+        EXPECT_EQ(::lstrcmpiW(got.ClassName().c_str(), c.cls), 0);
+        EXPECT_EQ(got.style, c.style);
+        EXPECT_EQ(got.exStyle, 0u);
+        EXPECT_EQ(got.helpId, 0u);
+        EXPECT_EQ(Spelled(got.text), c.text);
+        EXPECT_EQ(got.x, c.x);
+        EXPECT_EQ(got.y, c.y);
+        EXPECT_EQ(got.cx, c.cx);
+        EXPECT_EQ(got.cy, c.cy);
+        EXPECT_TRUE(got.creationData.empty());
     }
 }
 
-TEST_F(ProgressTemplates, OwnTemplatesHoldWhatTheirClassesNeed) {
-    // Embossing in progress: the look of the tape feed dialog, a Japanese
-    // text, nothing to press and no system menu.
-    DialogTemplate embossing;
-    ASSERT_TRUE(LoadDialogTemplate(module, IDD_DAKOKUPRINT, embossing));
-    EXPECT_EQ(embossing.style, 0x80C008C0u);
-    ExpectFrame(embossing, 0, 1);
-    ASSERT_EQ(embossing.items.size(), 1u);
-    EXPECT_EQ(::lstrcmpiW(embossing.items[0].ClassName().c_str(), L"Static"), 0);
-    EXPECT_EQ(embossing.items[0].text.text, L"打刻実行中。");
+INSTANTIATE_TEST_SUITE_P(Monitor, DialogTemplates, ::testing::ValuesIn(kLayouts),
+                         [](const ::testing::TestParamInfo<Layout>& info) { return std::to_string(info.param.id); });
 
-    // Printing, second form: the printing dialog's look, with the Cancel
-    // button and the two texts the class binds and writes.
-    DialogTemplate printing, second;
-    ASSERT_TRUE(LoadDialogTemplate(module, IDD_PRINTING, printing));
-    ASSERT_TRUE(LoadDialogTemplate(module, IDD_PRINTING2, second));
-    EXPECT_EQ(second.style, printing.style);
-    EXPECT_EQ(second.cx, printing.cx);
-    EXPECT_EQ(second.cy, printing.cy);
-    ExpectFrame(second, 400, 128);
-    struct Need {
-        int32_t id;
-        const wchar_t* cls;
-    } needs[] = {{IDCANCEL, L"Button"}, {IDC_PRINTSTATE, L"Static"}, {IDC_PRINTCOUNT, L"Static"}};
-    for (const Need& n : needs) {
-        SCOPED_TRACE(n.id);
+namespace {
+
+// What a dialog class needs of its template: the controls it binds or looks
+// up (each exactly once, of that class), whether the user has a button to
+// press, and the template whose look (style, width and font) it shares.
+struct Need {
+    int32_t id;
+    const wchar_t* cls;
+};
+struct ClassNeeds {
+    UINT id;
+    std::vector<Need> controls;
+    bool buttons;
+    UINT looksLike;  // 0: no other
+};
+void PrintTo(const ClassNeeds& n, std::ostream* os) { *os << n.id; }
+
+const std::vector<Need> kCheckControls = {{IDOK, L"Button"}, {IDCANCEL, L"Button"}, {IDC_NODISPLAY, L"Button"}};
+const std::vector<Need> kPrintingControls = {
+    {IDCANCEL, L"Button"}, {IDC_PRINTSTATE, L"Static"}, {IDC_PRINTCOUNT, L"Static"}};
+
+// A table laid out by hand.
+// clang-format off
+const ClassNeeds kNeeds[] = {
+    {IDD_TAPECHECK,
+     {{IDOK, L"Button"}, {IDCANCEL, L"Button"}, {IDC_NODISPLAY, L"Button"},
+      {IDC_SETWIDTH, L"Static"}, {IDC_LOADEDWIDTH, L"Static"}}, true, 0},
+    {IDD_DAKOKUCHECK, kCheckControls, true, IDD_TAPECHECK},
+    {IDD_SUMIJICHECK, kCheckControls, true, IDD_TAPECHECK},
+    {IDD_TAPEFEED, {}, false, 0},
+    {IDD_TAPEFEED_CUT, {}, false, IDD_TAPEFEED},
+    {IDD_DAKOKUPRINT, {}, false, IDD_TAPEFEED},
+    {IDD_PRINTING, kPrintingControls, true, 0},
+    {IDD_PRINTING2, kPrintingControls, true, IDD_PRINTING},
+    {IDD_REPRINT, {{IDC_RESUME, L"Button"}, {IDCANCEL, L"Button"}, {IDC_REPRINTPAGE, L"Static"}}, true, 0},
+};
+// clang-format on
+
+class DialogClassNeeds : public ::testing::TestWithParam<ClassNeeds> {
+protected:
+    void SetUp() override { ASSERT_NE(m_exe.Get(), nullptr); }
+    bool Load(UINT id, DialogTemplate& t) const { return LoadDialogTemplate(m_exe.Get(), id, t); }
+
+private:
+    MonitorResources m_exe;
+};
+
+bool IsButton(const DialogItemTemplate& item) { return ::lstrcmpiW(item.ClassName().c_str(), L"Button") == 0; }
+
+}  // namespace
+
+TEST_P(DialogClassNeeds, TemplateHoldsWhatItsClassUses) {
+    const ClassNeeds& n = GetParam();
+    DialogTemplate t;
+    ASSERT_TRUE(Load(n.id, t));
+    for (const Need& need : n.controls) {
+        SCOPED_TRACE(need.id);
         int found = 0;
-        for (const DialogItemTemplate& item : second.items)
-            if (item.id == n.id && ::lstrcmpiW(item.ClassName().c_str(), n.cls) == 0) ++found;
+        for (const DialogItemTemplate& item : t.items)
+            if (item.id == need.id && ::lstrcmpiW(item.ClassName().c_str(), need.cls) == 0) ++found;
         EXPECT_EQ(found, 1);
     }
-    EXPECT_TRUE(IsJapanese(module, IDD_DAKOKUPRINT));
-    EXPECT_TRUE(IsJapanese(module, IDD_PRINTING2));
+    bool buttons = false;
+    for (const DialogItemTemplate& item : t.items) buttons = buttons || IsButton(item);
+    EXPECT_EQ(buttons, n.buttons);
+    if (n.looksLike != 0) {
+        DialogTemplate model;
+        ASSERT_TRUE(Load(n.looksLike, model));
+        EXPECT_EQ(t.style, model.style);
+        EXPECT_EQ(t.cx, model.cx);
+        EXPECT_EQ(t.pointSize, model.pointSize);
+        EXPECT_EQ(t.weight, model.weight);
+        EXPECT_EQ(t.charset, model.charset);
+        EXPECT_EQ(t.typeface, model.typeface);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Monitor, DialogClassNeeds, ::testing::ValuesIn(kNeeds),
+                         [](const ::testing::TestParamInfo<ClassNeeds>& info) {
+                             return std::to_string(info.param.id);
+                         });
 
 // The template reader itself, on templates built byte by byte: the font block
 // is read exactly when DS_SETFONT is set. A template with DS_FIXEDSYS but no

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 #include <stdexcept>
+#include <string>
 
 #include "TestResources.h"
 #include "TestSupport.h"
@@ -154,69 +156,6 @@ public:
 private:
     HHOOK m_hook;
 };
-
-TEST(CDialogTest, MissingTemplateReturnsMinusOneWithoutInitialising) {
-    CTestDialog dlg(IDD_FW_MISSING);
-    ModalRunner run = RunModal(dlg);
-    ASSERT_TRUE(run.WaitPumping(10000));
-    EXPECT_EQ(run.Result(), -1);
-    EXPECT_EQ(dlg.m_published.load(), nullptr);
-    EXPECT_EQ(dlg.m_hWnd, nullptr);
-}
-
-TEST(CDialogTest, FailedBindingEndsWithMinusOneAndShowsNothing) {
-    struct Case {
-        const char* name;
-        UINT templateId;
-        bool forceShow;
-        bool expectShown;
-    };
-    const Case cases[] = {
-        {"control missing, template visible", IDD_FW_UNBOUND_VISIBLE, false, false},
-        {"control missing, template hidden", IDD_FW_UNBOUND_HIDDEN, false, false},
-        {"control missing, shown from initialisation", IDD_FW_UNBOUND_VISIBLE, true, false},
-        {"all controls present (the hook does see a shown dialog)", IDD_FW_BOUND, false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        g_sawInitDialog = false;
-        g_sawVisibleWindow = false;
-        CTestDialog dlg(c.templateId);
-        dlg.m_bForceShowInInit = c.forceShow;
-        std::atomic<bool> hooked{false};
-        ModalRunner run([&] {
-            HookScope hook;
-            hooked = hook.Installed();
-            return dlg.DoModal();
-        });
-        if (c.expectShown) {
-            HWND hWnd = WaitShown(dlg);
-            ASSERT_NE(hWnd, nullptr);
-            ::PostMessageW(hWnd, WM_TEST_END, 7, 0);
-        }
-        ASSERT_TRUE(run.WaitPumping(10000));
-        ASSERT_TRUE(hooked.load());
-        EXPECT_TRUE(g_sawInitDialog.load());
-        EXPECT_EQ(g_sawVisibleWindow.load(), c.expectShown);
-        EXPECT_EQ(run.Result(), c.expectShown ? 7 : -1);
-        EXPECT_EQ(dlg.m_initResult.load(), c.expectShown ? TRUE : FALSE);
-        EXPECT_EQ(dlg.m_okCalls + dlg.m_cancelCalls, 0);
-        EXPECT_EQ(dlg.m_hWnd, nullptr);
-    }
-}
-
-TEST(CDialogTest, ExceptionInInitialisationEndsWithMinusOne) {
-    g_sawVisibleWindow = false;
-    CTestDialog dlg(IDD_FW_BOUND);
-    dlg.m_bThrowInInit = true;
-    ModalRunner run([&] {
-        HookScope hook;
-        return dlg.DoModal();
-    });
-    ASSERT_TRUE(run.WaitPumping(10000));
-    EXPECT_EQ(run.Result(), -1);
-    EXPECT_FALSE(g_sawVisibleWindow.load());
-}
 
 TEST(CDialogTest, EndedByAMessageSentFromAnotherThread) {
     for (int code : {0, 7, IDOK, 0x7FFFFFFF}) {
@@ -438,23 +377,80 @@ TEST(CDialogTest, OwnerOnAnotherThreadIsDisabledWhileTheDialogIsUp) {
     EXPECT_TRUE(::IsWindowEnabled(owner.Get()));
 }
 
-TEST(CDialogTest, OwnerThatIsNoLongerAWindowGivesMinusOne) {
-    HWND gone = nullptr;
-    {
-        OwnerWindow owner;
-        gone = owner.Get();
+// Dialogs that are never shown: each ends with -1, no window of its thread is
+// ever visible, neither OK nor Cancel runs, and the object keeps no window.
+// The last row shows the dialog: the hook does see a dialog that is shown.
+struct NeverShownCase {
+    const char* name;
+    UINT templateId;
+    bool forceShow;    // shown from initialisation, as a foreground hook would
+    bool throwInInit;  // initialisation throws
+    bool ownerGone;    // owned by a window that has been destroyed
+    bool initialised;  // WM_INITDIALOG reaches it
+    int initResult;    // what initialisation returned (-1: it never returned)
+    bool shown;
+};
+void PrintTo(const NeverShownCase& c, std::ostream* os) { *os << c.name; }
+
+// A table laid out by hand.
+// clang-format off
+const NeverShownCase kNeverShownCases[] = {
+    {"template missing",                             IDD_FW_MISSING,         false, false, false, false, -1,    false},
+    {"control missing, template visible",            IDD_FW_UNBOUND_VISIBLE, false, false, false, true,  FALSE, false},
+    {"control missing, template hidden",             IDD_FW_UNBOUND_HIDDEN,  false, false, false, true,  FALSE, false},
+    {"control missing, shown from initialisation",   IDD_FW_UNBOUND_VISIBLE, true,  false, false, true,  FALSE, false},
+    {"initialisation throws",                        IDD_FW_BOUND,           false, true,  false, true,  -1,    false},
+    {"owner no longer a window",                     IDD_FW_BOUND,           false, false, true,  false, -1,    false},
+    {"all controls present (shown)",                 IDD_FW_BOUND,           false, false, false, true,  TRUE,  true},
+};
+// clang-format on
+
+class CDialogNeverShown : public ::testing::TestWithParam<NeverShownCase> {};
+
+TEST_P(CDialogNeverShown, EndsWithMinusOneAndShowsNothing) {
+    const NeverShownCase& c = GetParam();
+    HWND owner = nullptr;
+    if (c.ownerGone) {
+        {
+            const OwnerWindow gone;
+            owner = gone.Get();
+        }
+        ASSERT_FALSE(::IsWindow(owner));
     }
-    ASSERT_FALSE(::IsWindow(gone));
+    g_sawInitDialog = false;
     g_sawVisibleWindow = false;
-    CTestDialog dlg(IDD_FW_BOUND, gone);
+    CTestDialog dlg(c.templateId, owner);
+    dlg.m_bForceShowInInit = c.forceShow;
+    dlg.m_bThrowInInit = c.throwInInit;
+    std::atomic<bool> hooked{false};
     ModalRunner run([&] {
         HookScope hook;
+        hooked = hook.Installed();
         return dlg.DoModal();
     });
+    if (c.shown) {
+        HWND hWnd = WaitShown(dlg);
+        ASSERT_NE(hWnd, nullptr);
+        ::PostMessageW(hWnd, WM_TEST_END, 7, 0);
+    }
     ASSERT_TRUE(run.WaitPumping(10000));
-    EXPECT_EQ(run.Result(), -1);
-    EXPECT_FALSE(g_sawVisibleWindow.load());
+    ASSERT_TRUE(hooked.load());
+    EXPECT_EQ(g_sawInitDialog.load(), c.initialised);
+    EXPECT_EQ(g_sawVisibleWindow.load(), c.shown);
+    EXPECT_EQ(run.Result(), c.shown ? 7 : -1);
+    EXPECT_EQ(dlg.m_initResult.load(), c.initResult);
+    EXPECT_EQ(dlg.m_published.load() != nullptr, c.initResult != -1);  // initialisation ran to its end
+    EXPECT_EQ(dlg.m_okCalls + dlg.m_cancelCalls, 0);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Never, CDialogNeverShown, ::testing::ValuesIn(kNeverShownCases),
+                         [](const ::testing::TestParamInfo<NeverShownCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 TEST(CDialogTest, TemplateComesFromTheSelectedResourceModule) {
     fwtest::TestLanguageLibrary library;

@@ -16,6 +16,7 @@
 #include "link/RequestCodes.h"
 #include "tests/golden/GoldenFiles.h"
 #include "tests/support/Process.h"
+#include "tests/support/Session.h"
 #include "tests/support/Spooler.h"
 #include "tools/uiauto/UiAuto.h"
 
@@ -99,8 +100,7 @@ TEST_F(EnglishDesktop, TapeWidthCheckIsEnglishWithThePackAndJapaneseWithout) {
                 EXPECT_EQ(texts[i], c.texts[i]) << "control " << i + 2 << " reads \"" << Narrow(texts[i]) << "\"";
             EXPECT_TRUE(uiauto::ClickButton(dlg, IDCANCEL));
             EXPECT_TRUE(spooler.Await(id, 10000).received);
-            EXPECT_TRUE(spooler.CallCode(LMCMD_EXIT).received);
-            EXPECT_EQ(spooler.WaitMonitorExit(10000), 0);
+            ExpectCleanExit(spooler);
         }  // the monitor has ended before its folder goes
     }
 }

@@ -13,6 +13,7 @@
 
 #include "link/Identity.h"
 #include "mainwnd/MainWnd.h"
+#include "tests/support/Poll.h"
 #include "tests/support/Process.h"
 
 namespace {
@@ -63,20 +64,14 @@ std::vector<std::string> Serve(const std::wstring& log, const wchar_t* plan, con
         CMainWnd wnd(L"srv");
         const RECT none{};
         EXPECT_EQ(wnd.Create(nullptr, 0, none, ::GetDesktopWindow(), 0), TRUE);
-        const ULONGLONG deadline = ::GetTickCount64() + 10000;
-        for (;;) {
-            bool done = false;
-            for (const std::string& line : ReadLines(log)) {
-                done = done || StartsWith(line, "RtouCloseMessage 0x1234 " + lastHandle + " ");
-            }
-            if (done || ::GetTickCount64() >= deadline) break;
-            MSG msg;
-            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        }
+        // The last request's release is logged once the window has served everything.
+        PollPumping(
+            [&] {
+                for (const std::string& line : ReadLines(log))
+                    if (StartsWith(line, "RtouCloseMessage 0x1234 " + lastHandle + " ")) return true;
+                return false;
+            },
+            10000);
         wnd.DestroyWindow();
     }  // closes the connection, which stops the double's delivery thread
     ::SetEnvironmentVariableW(L"LM_LINKDOUBLE_REQUESTS", nullptr);

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "link/RequestCodes.h"
-#include "tests/support/Spooler.h"
+#include "tests/support/Session.h"
 
-TEST(RandomRequests, EveryRequestAnsweredOnceAndStillServing) {
-    Spooler spooler;
-    ASSERT_TRUE(spooler.Start());
+namespace {
+class RandomRequests : public MonitorSession {};
+}  // namespace
+
+TEST_F(RandomRequests, EveryRequestAnsweredOnceAndStillServing) {
     std::mt19937 rng(20261216);
     // Codes that open no dialog and start nothing, mixed with codes that are
     // not ours (including extremes); payloads are random bytes of random length.
@@ -49,6 +51,4 @@ TEST(RandomRequests, EveryRequestAnsweredOnceAndStillServing) {
     SpoolerAnswer nop = spooler.CallCode(LMCMD_NOP);
     ASSERT_TRUE(nop.received);
     EXPECT_EQ(nop.Handled(), 1);
-    ASSERT_TRUE(spooler.CallCode(LMCMD_EXIT).received);
-    EXPECT_EQ(spooler.WaitMonitorExit(10000), 0);
 }

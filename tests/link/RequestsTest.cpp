@@ -5,19 +5,10 @@
 
 #include "link/RequestCodes.h"
 #include "tests/support/MonitorWindow.h"
-#include "tests/support/Spooler.h"
+#include "tests/support/Session.h"
 
 namespace {
-class RequestsTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(spooler.Start()); }
-    void TearDown() override {
-        SpoolerAnswer bye = spooler.CallCode(LMCMD_EXIT);
-        EXPECT_TRUE(bye.received);
-        EXPECT_EQ(spooler.WaitMonitorExit(10000), 0);
-    }
-    Spooler spooler;
-};
+class RequestsTest : public MonitorSession {};
 }  // namespace
 
 TEST_F(RequestsTest, NopIsOneAndZeros) {

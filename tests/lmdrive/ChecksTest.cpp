@@ -58,27 +58,12 @@ TEST(Checks, ExpectTopmostAndExpectGoneWatchTheMonitorsDialogs) {
     EXPECT_TRUE(run.ErrorsMention("is still shown after 300 ms")) << run.process.err;
 }
 
-// A plain window of this test program: not the monitor's, not topmost.
-class OwnWindow {
-public:
-    explicit OwnWindow(const std::wstring& caption)
-        : hwnd_(CreateWindowExW(0, L"STATIC", caption.c_str(), WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40, 200, 80,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)) {}
-    ~OwnWindow() {
-        if (hwnd_) DestroyWindow(hwnd_);
-    }
-    OwnWindow(const OwnWindow&) = delete;
-    OwnWindow& operator=(const OwnWindow&) = delete;
-    HWND hwnd() const { return hwnd_; }
-
-private:
-    HWND hwnd_;
-};
-
 TEST(Checks, WindowsOfOtherProcessesAreSearchedOnlyWhenAsked) {
     const std::wstring caption = UniqueCaption(L"他のウィンドウ");
-    const OwnWindow window(caption);
-    ASSERT_NE(window.hwnd(), nullptr);
+    // A plain window of this test program: not the monitor's, not topmost.
+    const TestWindow window(
+        {.caption = caption, .style = WS_POPUP | WS_CAPTION | WS_VISIBLE, .at = {40, 40, 240, 120}});
+    ASSERT_NE(window.Get(), nullptr);
     const std::wstring c = L"\"" + caption + L"\"";
 
     const DriveResult monitorOnly = Drive({L"wait-window " + c + L" timeout=300", L"exit"});

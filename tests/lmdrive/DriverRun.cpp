@@ -23,11 +23,6 @@ DriveResult Drive(const std::vector<std::wstring>& lines, DWORD timeoutMs) {
     return result;
 }
 
-std::wstring UniqueCaption(const wchar_t* what) {
-    static int counter = 0;
-    return std::wstring(what) + L" " + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
-}
-
 std::string Utf8(const std::wstring& text) {
     const int size =
         WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/LinkTestSupport.h"
+#include "tests/support/TestWindow.h"
 
 namespace drivertest {
 
@@ -20,9 +21,6 @@ struct DriveResult {
 
 // Runs lmdrive with the given lines (each one argument); bounded.
 DriveResult Drive(const std::vector<std::wstring>& lines, DWORD timeoutMs = 60000);
-
-// A caption no other window on the shared display has.
-std::wstring UniqueCaption(const wchar_t* what);
 
 // UTF-8 of a caption, to find it in JSON lines and messages.
 std::string Utf8(const std::wstring& text);

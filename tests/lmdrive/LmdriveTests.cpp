@@ -10,6 +10,7 @@
 
 #include "framework/Handle.h"
 #include "tests/support/LinkTestSupport.h"
+#include "tests/support/Poll.h"
 #include "tests/support/Process.h"
 #include "tools/lmdrive/PipeServer.h"
 
@@ -401,17 +402,15 @@ TEST(Lmdrive, AClientOtherThanTheMonitorIsRefused) {
     const ScopedEnv mode(L"LM_FAKEMON_MODE", L"sleep");
     std::atomic<bool> connected{false};
     std::thread intruder([&] {
-        const ULONGLONG deadline = GetTickCount64() + 10000;
-        while (!connected && GetTickCount64() < deadline) {
-            CHandle client(
+        CHandle client;
+        const auto connect = [&] {
+            client.Reset(
                 CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-            if (client) {
-                connected = true;
-                Sleep(2000);  // held while lmdrive checks who it is
-            } else {
-                Sleep(5);
-            }
-        }
+            return static_cast<bool>(client);
+        };
+        if (!PollFor(connect, 10000, 5)) return;
+        connected = true;
+        Sleep(2000);  // held while lmdrive checks who it is
     });
     const ProcessResult run = Drive({L"--monitor", FakeMonitor(), L"--server", name, L"nop"});
     intruder.join();

@@ -14,8 +14,8 @@
 #include "link/Records.h"
 #include "link/RequestCodes.h"
 #include "tests/support/ProgressRequests.h"
+#include "tests/support/Session.h"
 #include "tests/support/Spooler.h"
-#include "tools/uiauto/UiAuto.h"
 
 namespace {
 
@@ -26,39 +26,8 @@ long long MillisSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Every request answered and released exactly once, with nHandled 1.
-void ExpectAllServed(Spooler& spooler, const std::vector<uint32_t>& ids) {
-    int wrong = 0;
-    for (uint32_t id : ids) {
-        const SpoolerAnswer a = spooler.Await(id, kAnswerMs);
-        if (!a.received || a.Handled() != 1 || a.responses != 1 || a.releases != 1) {
-            if (++wrong <= 5)
-                ADD_FAILURE() << "request " << id << ": answered " << a.received << ", handled "
-                              << (a.received ? a.Handled() : -1) << ", " << a.responses << " answers, " << a.releases
-                              << " releases";
-        }
-    }
-    EXPECT_EQ(wrong, 0);
-}
-
-bool NoWindowLeft(const std::wstring& caption, DWORD pid, bool withCancelButton) {
-    const ULONGLONG deadline = ::GetTickCount64() + kGoneMs;
-    for (;;) {
-        bool left = false;
-        for (HWND h : uiauto::FindWindows(caption, pid)) {
-            if (!withCancelButton || ::GetDlgItem(h, IDCANCEL)) left = true;
-        }
-        if (!left) return true;
-        if (::GetTickCount64() >= deadline) return false;
-        ::Sleep(50);
-    }
-}
-
-void Exit(Spooler& spooler) {
-    const SpoolerAnswer bye = spooler.CallCode(LMCMD_EXIT, kAnswerMs);
-    EXPECT_TRUE(bye.received) << "exit not answered";
-    EXPECT_EQ(spooler.WaitMonitorExit(10000), 0);
-}
+// A printing dialog, not an embossing dialog of the same caption.
+bool HasCancelButton(HWND dlg) { return ::GetDlgItem(dlg, IDCANCEL) != nullptr; }
 
 }  // namespace
 
@@ -77,9 +46,9 @@ TEST(DialogRace, TapeFeedClosedRightAfterItsOpen) {
         ids.push_back(close);
     }
     std::printf("1000 rounds in %lld ms\n", MillisSince(start));
-    ExpectAllServed(spooler, ids);
-    EXPECT_TRUE(NoWindowLeft(caption, spooler.MonitorPid(), false)) << "a tape feed dialog was not ended";
-    Exit(spooler);
+    ExpectEachAnsweredOnce(spooler, ids, kAnswerMs);
+    EXPECT_TRUE(NoWindowLeft(caption, spooler.MonitorPid(), kGoneMs)) << "a tape feed dialog was not ended";
+    ExpectCleanExit(spooler, kAnswerMs);
 }
 
 // Printing dialogs (both templates), each ended by the embossing request
@@ -110,9 +79,10 @@ TEST(DialogRace, PrintingEndedRightAfterItsOpen) {
             EXPECT_EQ(a.Value(), 0) << "a cancel flag read from an ended dialog";
             ids.push_back(query);
         }
-        ExpectAllServed(spooler, ids);
-        EXPECT_TRUE(NoWindowLeft(caption, spooler.MonitorPid(), true)) << "a printing dialog was not ended";
-        Exit(spooler);
+        ExpectEachAnsweredOnce(spooler, ids, kAnswerMs);
+        EXPECT_TRUE(NoWindowLeft(caption, spooler.MonitorPid(), kGoneMs, &HasCancelButton))
+            << "a printing dialog was not ended";
+        ExpectCleanExit(spooler, kAnswerMs);
         if (HasFailure()) break;
     }
     std::printf("%d rounds in %lld ms\n", kBatches * kRounds, MillisSince(start));

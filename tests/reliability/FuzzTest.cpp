@@ -19,6 +19,7 @@
 #include "tests/reliability/MonitorProbe.h"
 #include "tests/reliability/TalliedLink.h"
 #include "tests/support/MonitorWindow.h"
+#include "tests/support/Poll.h"
 #include "tools/uiauto/UiAuto.h"
 
 namespace {
@@ -119,13 +120,18 @@ private:
         Drain();
         // The user cancels; the printer side learns of it by asking.
         Press(dialog, IDCANCEL);
+        constexpr DWORD kCancelSeenMs = 5000;
         int32_t cancelled = 0;
-        for (int i = 0; i < 100 && cancelled != 1; ++i) {
-            const uint32_t id = m_link.Send(&kGetCancel, sizeof kGetCancel, true, Expect{true, 1, false});
-            ASSERT_TRUE(m_link.WaitDone(id, kProgressMs));
-            cancelled = m_link.Value(id);
-            if (cancelled != 1) ::Sleep(20);
-        }
+        bool answered = true;
+        PollFor(
+            [&] {
+                const uint32_t id = m_link.Send(&kGetCancel, sizeof kGetCancel, true, Expect{true, 1, false});
+                answered = m_link.WaitDone(id, kProgressMs);
+                cancelled = answered ? m_link.Value(id) : 0;
+                return !answered || cancelled == 1;
+            },
+            kCancelSeenMs, 20);
+        ASSERT_TRUE(answered);
         EXPECT_EQ(cancelled, 1) << "the cancel did not reach GETCANCEL";
 
         // The reprint question ends the printing dialog first.

@@ -7,18 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "link/Records.h"
 #include "link/RequestCodes.h"
 #include "tests/support/ProgressRequests.h"
-#include "tests/support/Spooler.h"
-#include "tools/uiauto/UiAuto.h"
+#include "tests/support/Session.h"
 
 namespace {
 
-constexpr DWORD kWindowMs = 10000;
+constexpr DWORD kRegularPauseMs = 450;  // the regular path's 500 ms pause, measured from outside
 constexpr DWORD kRegularEndMs = 5000;   // the regular path: well under this
 constexpr DWORD kLastResortMs = 10000;  // the link's grace after the loss
 constexpr DWORD kLastResortSlackMs = 5000;
@@ -27,66 +28,130 @@ long long MillisSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
-class SpoolerGone : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(spooler.Start()); }
+template <class T>
+std::vector<uint8_t> Bytes(const T& request) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&request);
+    return {p, p + sizeof request};
+}
 
-    template <class T>
-    void CallOk(const T& request) {
-        SpoolerAnswer a = spooler.Call(request, kWindowMs);
-        ASSERT_TRUE(a.received);
-        ASSERT_EQ(a.Handled(), 1);
-    }
-    void WaitDialog(const std::wstring& caption) {
-        ASSERT_NE(uiauto::WaitForWindow(caption, kWindowMs, spooler.MonitorPid()), nullptr) << "no dialog";
+LMREQ_MSGBOX MsgBoxRequest(const std::wstring& caption) {
+    auto box = MakeRequest<LMREQ_MSGBOX>(LMCMD_MSGBOX);
+    SetSlot(box.szCaption, caption);
+    SetSlot(box.szMessage, L"応答なし");
+    box.nType = MB_OK;
+    return box;
+}
+
+LMREQ_TAPECHECK TapeCheckRequest(const std::wstring& caption) {
+    auto check = MakeRequest<LMREQ_TAPECHECK>(LMCMD_TAPECHECK);
+    SetSlot(check.szCaption, caption);
+    check.nSetWidth = 263;
+    check.nLoadedWidth = 12;
+    check.bLoadedWidthMM = 1;
+    return check;
+}
+
+// The monitor is ended by the link's exit request (the regular path), or by
+// the link's last resort when the main thread cannot serve that request.
+enum class End { Regular, LastResort };
+
+// One request of a row: answered 1 before the next (a request only a user
+// can answer is sent without waiting), and the caption of the window it
+// brings up, waited for.
+struct Step {
+    std::vector<uint8_t> request;
+    bool answered;
+    const wchar_t* shows;
+};
+struct OpenCase {
+    const char* name;
+    std::vector<Step> steps;
+    End end;
+};
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
+
+const OpenCase kOpenCases[] = {
+    {"tape feed", {{Bytes(TapeFeedRequest(L"消えた送り", 0, 0)), true, L"消えた送り"}}, End::Regular},
+    {"printing", {{Bytes(PrintingRequest(L"消えた印刷", 3)), true, L"消えた印刷"}}, End::Regular},
+    // Printing, then embossing (which ends that printing dialog and shows its
+    // caption), then tape feed and printing again: all three kinds at once.
+    {"all three progress dialogs",
+     {{Bytes(PrintingRequest(L"消えた三つ", 1)), true, nullptr},
+      {Bytes(LMREQUEST{LMCMD_DAKOKUPRINT}), true, L"消えた三つ"},
+      {Bytes(TapeFeedRequest(L"消えた三つ 送り", 0, 0)), true, L"消えた三つ 送り"},
+      {Bytes(PrintingRequest(L"消えた三つ 印刷", 2)), true, L"消えた三つ 印刷"}},
+     End::Regular},
+    // A message box shown on the main thread (a tape feed dialog is up, so the
+    // box runs there, owned by it): the box's own loop takes the link's exit
+    // request, which ends the tape feed dialog and the process.
+    {"a message box on the main thread",
+     {{Bytes(TapeFeedRequest(L"消えた箱 送り", 0, 0)), true, L"消えた箱 送り"},
+      {Bytes(MsgBoxRequest(L"消えた箱")), false, L"消えた箱"}},
+     End::Regular},
+    // A check dialog waits for the user, and the main thread waits for it: the
+    // link's exit request cannot be served, and the link ends the process.
+    {"a check dialog waiting for the user",
+     {{Bytes(TapeCheckRequest(L"消えた確認")), false, L"消えた確認"}},
+     End::LastResort},
+};
+
+class SpoolerGone : public MonitorSession {
+protected:
+    void SetUp() override {
+        MonitorSession::SetUp();
+        exited = true;  // every test ends the monitor by closing the pipe
     }
     // Closes the pipe and returns how long the monitor took to end, with its
-    // exit code (-1: still running after `boundMs`; it is then terminated).
-    long long DisconnectAndTimeEnd(DWORD boundMs, int& exitCode) {
+    // exit code (-1: still running after the last resort's time and slack;
+    // it is then terminated).
+    long long DisconnectAndTimeEnd(int& exitCode) {
         const auto start = std::chrono::steady_clock::now();
         spooler.Disconnect();
-        exitCode = spooler.WaitMonitorExit(boundMs);
+        exitCode = spooler.WaitMonitorExit(kLastResortMs + kLastResortSlackMs);
         return MillisSince(start);
     }
-
-    Spooler spooler;
+    static void ExpectRegularEnd(long long ms) {
+        EXPECT_GE(ms, kRegularPauseMs) << "ended before the regular 500 ms pause";
+        EXPECT_LT(ms, kRegularEndMs) << "not ended by the regular path";
+    }
 };
+
+class SpoolerGoneWith : public SpoolerGone, public ::testing::WithParamInterface<OpenCase> {};
 
 }  // namespace
 
-TEST_F(SpoolerGone, WithTheTapeFeedDialogOpen) {
-    CallOk(TapeFeedRequest(L"消えた送り", 0, 0));
-    WaitDialog(L"消えた送り");
+TEST_P(SpoolerGoneWith, EndsTheWayTheOpenDialogsAllow) {
+    const OpenCase& c = GetParam();
+    for (const Step& step : c.steps) {
+        const uint32_t id = spooler.SendBytes(step.request.data(), step.request.size());
+        ASSERT_NE(id, 0u);
+        if (step.answered) {
+            const SpoolerAnswer a = spooler.Await(id, kAnswerMs);
+            ASSERT_TRUE(a.received);
+            ASSERT_EQ(a.Handled(), 1);
+        }
+        if (step.shows) {
+            ASSERT_NE(WaitDialog(step.shows), nullptr) << "no dialog";
+        }
+    }
     int code = 0;
-    const long long ms = DisconnectAndTimeEnd(kRegularEndMs, code);
+    const long long ms = DisconnectAndTimeEnd(code);
     EXPECT_EQ(code, 0);
-    EXPECT_GE(ms, 450) << "ended before the regular 500 ms pause";
-    EXPECT_LT(ms, kRegularEndMs);
+    if (c.end == End::Regular) {
+        ExpectRegularEnd(ms);
+    } else {
+        EXPECT_GE(ms, kLastResortMs - 500);
+        EXPECT_LT(ms, kLastResortMs + kLastResortSlackMs);
+    }
 }
 
-TEST_F(SpoolerGone, WithThePrintingDialogOpen) {
-    CallOk(PrintingRequest(L"消えた印刷", 3));
-    WaitDialog(L"消えた印刷");
-    int code = 0;
-    const long long ms = DisconnectAndTimeEnd(kRegularEndMs, code);
-    EXPECT_EQ(code, 0);
-    EXPECT_LT(ms, kRegularEndMs);
-}
-
-TEST_F(SpoolerGone, WithAllThreeProgressDialogsOpen) {
-    // Printing, then embossing (which ends that printing dialog), then tape
-    // feed and printing again: all three kinds are up at once.
-    CallOk(PrintingRequest(L"消えた三つ", 1));
-    CallOk(LMREQUEST{LMCMD_DAKOKUPRINT});
-    CallOk(TapeFeedRequest(L"消えた三つ 送り", 0, 0));
-    CallOk(PrintingRequest(L"消えた三つ 印刷", 2));
-    WaitDialog(L"消えた三つ 送り");
-    WaitDialog(L"消えた三つ 印刷");
-    int code = 0;
-    const long long ms = DisconnectAndTimeEnd(kRegularEndMs, code);
-    EXPECT_EQ(code, 0);
-    EXPECT_LT(ms, kRegularEndMs);
-}
+INSTANTIATE_TEST_SUITE_P(Open, SpoolerGoneWith, ::testing::ValuesIn(kOpenCases),
+                         [](const ::testing::TestParamInfo<OpenCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 TEST_F(SpoolerGone, InTheMiddleOfPipelinedRequests) {
     CallOk(TapeFeedRequest(L"消えた途中", 0, 0));
@@ -95,42 +160,7 @@ TEST_F(SpoolerGone, InTheMiddleOfPipelinedRequests) {
         ASSERT_NE(spooler.Send(LMREQUEST{LMCMD_GETUSER}), 0u);
     }
     int code = 0;
-    const long long ms = DisconnectAndTimeEnd(kRegularEndMs, code);
+    const long long ms = DisconnectAndTimeEnd(code);
     EXPECT_EQ(code, 0);
-    EXPECT_LT(ms, kRegularEndMs);
-}
-
-// A message box shown on the main thread (a tape feed dialog is up, so the
-// box runs there, owned by it): the box's own loop takes the link's exit
-// request, which ends the tape feed dialog and the process.
-TEST_F(SpoolerGone, WithAMessageBoxOnTheMainThread) {
-    CallOk(TapeFeedRequest(L"消えた箱 送り", 0, 0));
-    WaitDialog(L"消えた箱 送り");
-    auto box = MakeRequest<LMREQ_MSGBOX>(LMCMD_MSGBOX);
-    SetSlot(box.szCaption, L"消えた箱");
-    SetSlot(box.szMessage, L"応答なし");
-    box.nType = MB_OK;
-    ASSERT_NE(spooler.Send(box), 0u);
-    WaitDialog(L"消えた箱");
-    int code = 0;
-    const long long ms = DisconnectAndTimeEnd(kLastResortMs + kLastResortSlackMs, code);
-    EXPECT_EQ(code, 0);
-    EXPECT_LT(ms, kRegularEndMs) << "not ended by the regular path";
-}
-
-// A check dialog waits for the user, and the main thread waits for it: the
-// link's exit request cannot be served, and the link ends the process.
-TEST_F(SpoolerGone, WithACheckDialogWaitingForTheUser) {
-    auto check = MakeRequest<LMREQ_TAPECHECK>(LMCMD_TAPECHECK);
-    SetSlot(check.szCaption, L"消えた確認");
-    check.nSetWidth = 263;
-    check.nLoadedWidth = 12;
-    check.bLoadedWidthMM = 1;
-    ASSERT_NE(spooler.Send(check), 0u);
-    WaitDialog(L"消えた確認");
-    int code = 0;
-    const long long ms = DisconnectAndTimeEnd(kLastResortMs + kLastResortSlackMs, code);
-    EXPECT_EQ(code, 0);
-    EXPECT_GE(ms, kLastResortMs - 500);
-    EXPECT_LT(ms, kLastResortMs + kLastResortSlackMs);
+    ExpectRegularEnd(ms);
 }

@@ -12,6 +12,7 @@
 #include "link/Records.h"
 #include "link/RequestCodes.h"
 #include "tests/support/Process.h"
+#include "tests/support/Session.h"
 #include "tests/support/Spooler.h"
 #include "tests/viewer/ViewerHarness.h"
 #include "viewer/ViewerRequests.h"
@@ -36,10 +37,7 @@ protected:
         env.Set(L"ExitAfterMs", L"60000");  // every stand-in ends by itself in the end
     }
     void TearDown() override {
-        if (m_started) {
-            EXPECT_TRUE(spooler.CallCode(LMCMD_EXIT).received);
-            EXPECT_EQ(spooler.WaitMonitorExit(10000), 0);
-        }
+        if (m_started) ExpectCleanExit(spooler);
         EndStandIns(*m_log);
         RemoveFolder(m_dir);
     }

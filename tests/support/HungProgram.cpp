@@ -1,5 +1,7 @@
 #include "tests/support/HungProgram.h"
 
+#include "tests/support/StallablePump.h"
+
 namespace {
 constexpr DWORD kUpMs = 10000;
 
@@ -39,17 +41,7 @@ HungProgram::~HungProgram() {
     if (m_child.process) WaitExit(m_child, kUpMs);
 }
 
-bool HungProgram::Stall() {
-    if (!m_hWnd) return false;
-    ::ResetEvent(m_release.Get());
-    ::SetEvent(m_stall.Get());
-    for (int i = 0; i < 100; ++i) {
-        DWORD_PTR r = 0;
-        if (!::SendMessageTimeoutW(m_hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 50, &r)) return true;
-        ::Sleep(10);
-    }
-    return false;
-}
+bool HungProgram::Stall() { return StallPump(m_hWnd, m_stall.Get(), m_release.Get()); }
 
 void HungProgram::Release() {
     if (m_release) ::SetEvent(m_release.Get());

@@ -7,13 +7,10 @@
 
 #include <string>
 
+#include "tests/support/StallablePump.h"
+
 namespace {
 constexpr DWORD kStallMs = 30000;
-
-LRESULT CALLBACK WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) ::PostQuitMessage(0);
-    return ::DefWindowProcW(hWnd, message, wParam, lParam);
-}
 
 HANDLE OpenNamed(const std::wstring& name) {
     return ::OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, name.c_str());
@@ -28,7 +25,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (!ready || !stall || !release) return 2;
 
     WNDCLASSW wc{};
-    wc.lpfnWndProc = &WindowProc;
+    wc.lpfnWndProc = &::DefWindowProcW;
     wc.hInstance = instance;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = L"LMHungProgram";
@@ -39,18 +36,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     ::SetForegroundWindow(hWnd);
     ::SetEvent(ready);
 
-    for (;;) {
-        const DWORD r = ::MsgWaitForMultipleObjects(1, &stall, FALSE, INFINITE, QS_ALLINPUT);
-        if (r == WAIT_OBJECT_0) {
-            ::WaitForSingleObject(release, kStallMs);  // not pumping: hung
-            ::ResetEvent(stall);
-            continue;
-        }
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) return 0;
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
+    RunStallablePump(hWnd, stall, release, kStallMs);
+    return 0;
 }

@@ -19,12 +19,13 @@ DWORD Left(ULONGLONG deadline) {
 
 }  // namespace
 
-bool PollFor(const std::function<bool()>& condition, DWORD ms) {
+bool PollFor(const std::function<bool()>& condition, DWORD ms, DWORD everyMs) {
     const ULONGLONG deadline = ::GetTickCount64() + ms;
     for (;;) {
         if (condition()) return true;
-        if (::GetTickCount64() >= deadline) return false;
-        ::Sleep(kPollMs);
+        const DWORD left = Left(deadline);
+        if (left == 0) return false;
+        ::Sleep(left < everyMs ? left : everyMs);
     }
 }
 

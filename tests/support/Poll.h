@@ -7,8 +7,9 @@
 
 #include <functional>
 
-// Polls `condition` every 10 ms for up to `ms`; true as soon as it holds.
-bool PollFor(const std::function<bool()>& condition, DWORD ms);
+// Polls `condition` every `everyMs` (10 ms unless given) for up to `ms`; true
+// as soon as it holds. The first poll is at once.
+bool PollFor(const std::function<bool()>& condition, DWORD ms, DWORD everyMs = 10);
 
 // PollFor that dispatches this thread's messages between the polls; it wakes
 // at once when a message arrives.

@@ -8,6 +8,7 @@
 
 #include "link/RequestCodes.h"
 #include "tests/support/Process.h"
+#include "tests/support/Session.h"
 #include "tests/support/Spooler.h"
 #include "tests/viewer/ViewerHarness.h"
 
@@ -48,11 +49,10 @@ protected:
         ASSERT_NE(monitor, nullptr);
     }
 
-    // Ends the monitor the ordinary way; it exits with code 0.
+    // Ends the monitor the ordinary way (ExpectCleanExit).
     void StopMonitor() {
         m_started = false;
-        EXPECT_EQ(Code(LMCMD_EXIT).handled, 1);
-        EXPECT_EQ(spooler.WaitMonitorExit(10000), 0);
+        ExpectCleanExit(spooler);
     }
 
     Reply Code(int32_t code, DWORD timeoutMs = 10000) { return ToReply(spooler.CallCode(code, timeoutMs)); }

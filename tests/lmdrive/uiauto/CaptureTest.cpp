@@ -7,6 +7,7 @@
 
 #include "tests/lmdrive/uiauto/Common.h"
 #include "tests/lmdrive/uiauto/TestDialog.h"
+#include "tests/support/TestWindow.h"
 #include "uiauto/UiAuto.h"
 
 using namespace uitest;

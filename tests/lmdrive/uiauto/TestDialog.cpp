@@ -1,8 +1,10 @@
 #include "tests/lmdrive/uiauto/TestDialog.h"
 
-#include "tests/lmdrive/uiauto/Common.h"
-
+#include <optional>
 #include <vector>
+
+#include "tests/support/Poll.h"
+#include "tests/support/TestWindow.h"
 
 namespace uitest {
 namespace {
@@ -119,12 +121,13 @@ INT_PTR RunDialog(const DialogOptions& options, DialogObservations& seen) {
     const TemplateWriter tmpl = BuildTemplate();
     DialogContext ctx{&options, &seen};
     // The hidden owner lives on this thread and goes with the dialog.
-    const OwnedWindow owner(options.hiddenOwner ? CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                                                  nullptr, GetModuleHandleW(nullptr), nullptr)
-                                                : nullptr);
-    if (options.hiddenOwner && !owner.Get()) return -1;
-    seen.owner = owner.Get();
-    return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), tmpl.Get(), owner.Get(), DialogProc,
+    std::optional<TestWindow> owner;
+    if (options.hiddenOwner) {
+        owner.emplace(TestWindow::Options{.style = WS_POPUP, .at = {0, 0, 0, 0}});
+        if (!owner->Get()) return -1;
+        seen.owner = owner->Get();
+    }
+    return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), tmpl.Get(), owner ? owner->Get() : nullptr, DialogProc,
                                    reinterpret_cast<LPARAM>(&ctx));
 }
 
@@ -150,12 +153,8 @@ DWORD WINAPI TestDialog::ThreadMain(void* param) noexcept {
 }
 
 HWND TestDialog::WaitCreated(DWORD timeoutMs) const {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (!m_seen.hwnd.load()) {
-        if (GetTickCount64() >= deadline || WaitForSingleObject(m_thread.Get(), 0) != WAIT_TIMEOUT)
-            return m_seen.hwnd.load();
-        Sleep(10);
-    }
+    // A thread that has ended will not create it any more.
+    PollFor([this] { return m_seen.hwnd.load() || WaitForSingleObject(m_thread.Get(), 0) != WAIT_TIMEOUT; }, timeoutMs);
     return m_seen.hwnd.load();
 }
 

@@ -4,6 +4,8 @@
 
 #include "tests/lmdrive/uiauto/Common.h"
 #include "tests/lmdrive/uiauto/TestDialog.h"
+#include "tests/support/Poll.h"
+#include "tests/support/TestWindow.h"
 #include "uiauto/UiAuto.h"
 
 using namespace uitest;
@@ -97,13 +99,10 @@ TEST(UiAutoInput, ClickButtonFallsBackToPostedClickWhenTheButtonIsCovered) {
     TestDialog dlg({caption});
     const HWND hwnd = uiauto::WaitForWindow(caption, kAppearMs, GetCurrentProcessId());
     ASSERT_NE(hwnd, nullptr);
-    // A topmost window of this thread over the whole dialog takes the mouse
-    // (SS_NOTIFY: a plain static lets clicks through to what lies below).
+    // A topmost window of this thread over the whole dialog takes the mouse.
     RECT rc;
     ASSERT_TRUE(GetWindowRect(hwnd, &rc));
-    const OwnedWindow cover(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", L"",
-                                            WS_POPUP | WS_VISIBLE | SS_NOTIFY, rc.left, rc.top, rc.right - rc.left,
-                                            rc.bottom - rc.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+    const TestWindow cover({.style = WS_POPUP | WS_VISIBLE, .exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW, .at = rc});
     ASSERT_NE(cover.Get(), nullptr);
     uiauto::ClickMethod how = uiauto::ClickMethod::None;
     EXPECT_TRUE(uiauto::ClickButton(hwnd, IDC_CHECK, &how));
@@ -138,8 +137,7 @@ TEST(UiAutoInput, KeysActAsAUserPressingThem) {
         ASSERT_NE(hwnd, nullptr);
         ASSERT_TRUE(uiauto::PressKey(hwnd, c.vk, c.alt));
         if (c.result == -2) {
-            const ULONGLONG deadline = GetTickCount64() + kEndMs;
-            while (!dlg.HelpSeen() && GetTickCount64() < deadline) Sleep(10);
+            PollFor([&dlg] { return dlg.HelpSeen(); }, kEndMs);
             EXPECT_EQ(dlg.HelpSeen(), c.help);
             EXPECT_FALSE(uiauto::WaitForWindowGone(hwnd, 300));
             dlg.End();
