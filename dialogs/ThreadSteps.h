@@ -8,24 +8,24 @@
 
 enum class ThreadStep {
     // Main thread, asynchronous start.
-    StartCreating,     // before the dialog thread is created
-    StartResuming,     // the thread is recorded, its slot reserved; before it runs
-    StartWaiting,      // before the wait for the new dialog to come up
-    StartFinishing,    // a request served inside that wait finishes the start first
+    StartCreating,   // before the dialog thread is created
+    StartResuming,   // the thread is recorded, its slot reserved; before it runs
+    StartWaiting,    // before the wait for the new dialog to come up
+    StartFinishing,  // a request served inside that wait finishes the start first
     // Asynchronous dialog thread.
-    ThreadStarted,     // first thing in the thread body, before it takes its start
-    Published,         // the dialog is published in its slot, before its modal loop
-    WindowUp,          // the window is recorded in the slot, before the announce
-    Announced,         // the announce is over, the start signalled
-    Withdrawn,         // the modal loop is over and the dialog withdrawn
-    ThreadEnding,      // last thing, after the dialog is gone and the hook removed
+    ThreadStarted,  // first thing in the thread body, before it takes its start
+    Published,      // the dialog is published in its slot, before its modal loop
+    WindowUp,       // the window is recorded in the slot, before the announce
+    Announced,      // the announce is over, the start signalled
+    Withdrawn,      // the modal loop is over and the dialog withdrawn
+    ThreadEnding,   // last thing, after the dialog is gone and the hook removed
     // Synchronous dialog thread (main thread's side).
-    SyncStarting,      // before the thread is started
-    SyncEnded,         // after the main thread's wait for it
+    SyncStarting,  // before the thread is started
+    SyncEnded,     // after the main thread's wait for it
     // Foreground hand-off, on the dialog's thread.
-    HandOffProbing,    // before the foreground window's thread is probed
-    HandOffForeground, // before SetForegroundWindow
-    HandOffTopmost,    // before the window is made topmost
+    HandOffProbing,     // before the foreground window's thread is probed
+    HandOffForeground,  // before SetForegroundWindow
+    HandOffTopmost,     // before the window is made topmost
 };
 
 using ThreadStepHook = void (*)(ThreadStep);

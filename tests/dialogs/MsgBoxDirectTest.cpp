@@ -3,6 +3,8 @@
 // box loop goes on serving requests that arrive meanwhile.
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "EndToEnd.h"
 #include "tests/support/Session.h"
 #include "tests/support/TestWindow.h"
@@ -35,7 +37,17 @@ protected:
     }
 };
 
+// A link that sends its requests (LM_LINK_DELIVERY=send) delivers the next
+// one only when the box's request has been answered: nothing can arrive while
+// the box is up, so the serving-meanwhile tests have nothing to show there.
+bool LinkSends() {
+    wchar_t mode[16] = {};
+    const DWORD n = ::GetEnvironmentVariableW(L"LM_LINK_DELIVERY", mode, 16);
+    return n > 0 && n < 16 && ::_wcsicmp(mode, L"send") == 0;
+}
+
 TEST_F(MsgBoxDirectTest, OwnedByTheTapeFeedDialogAndServingMeanwhile) {
+    if (LinkSends()) GTEST_SKIP() << "the sending link holds every request until the box is answered";
     const HWND feed = OpenTapeFeed();
     ASSERT_NE(feed, nullptr);
     const std::wstring caption = UniqueCaption(L"お知らせ");
@@ -64,6 +76,7 @@ TEST_F(MsgBoxDirectTest, OwnedByTheTapeFeedDialogAndServingMeanwhile) {
 // loop while the main thread waits: the dialog comes up, without owner (the
 // box is the main thread's), and both are answered.
 TEST_F(MsgBoxDirectTest, CheckRequestedWhileTheBoxIsInFront) {
+    if (LinkSends()) GTEST_SKIP() << "the sending link holds every request until the box is answered";
     const HWND feed = OpenTapeFeed();
     ASSERT_NE(feed, nullptr);
     const std::wstring caption = UniqueCaption(L"お知らせ");
