@@ -41,8 +41,9 @@ const DpiCalls& Calls() {
 
 using LoadIconWithScaleDownFn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
 
-// Version 6 of the common controls (the manifest asks for it) has it; the
-// library stays loaded for the life of the process.
+// Version 6 of the common controls (the manifest asks for it) has it. Loaded
+// when a dialog first needs a system icon, not at start; it stays loaded for
+// the life of the process.
 LoadIconWithScaleDownFn ScaleDownLoader() {
     static const LoadIconWithScaleDownFn loader = [] {
         HMODULE comctl = ::GetModuleHandleW(L"comctl32.dll");
@@ -86,18 +87,20 @@ DialogScaling DialogScalingOf(HWND hDlg) {
     return v2 ? DialogScaling::System : DialogScaling::Own;
 }
 
-HICON LoadIconAtSize(HINSTANCE module, LPCWSTR name, int size) {
-    if (const LoadIconWithScaleDownFn loader = ScaleDownLoader()) {
-        HICON icon = nullptr;
-        if (SUCCEEDED(loader(module, name, size, size, &icon)) && icon) return icon;
-    }
-    // Not shared (LR_SHARED ignores the size): the caller destroys it.
-    return static_cast<HICON>(::LoadImageW(module, name, IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+HICON LoadIconAtSize(HINSTANCE module, UINT id, int size) {
+    // Not LR_SHARED, which would ignore the size.
+    return static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
+HICON LoadSystemIconAtSize(LPCWSTR name, int size) {
+    const LoadIconWithScaleDownFn loader = ScaleDownLoader();
+    HICON icon = nullptr;
+    return loader && SUCCEEDED(loader(nullptr, name, size, size, &icon)) ? icon : nullptr;
 }
 
 void CWindowIcons::Set(HWND hWnd, HINSTANCE module, UINT id, UINT dpi) {
-    CIcon big(LoadIconAtSize(module, MAKEINTRESOURCEW(id), MetricForDpi(SM_CXICON, dpi)));
-    CIcon small(LoadIconAtSize(module, MAKEINTRESOURCEW(id), MetricForDpi(SM_CXSMICON, dpi)));
+    CIcon big(LoadIconAtSize(module, id, MetricForDpi(SM_CXICON, dpi)));
+    CIcon small(LoadIconAtSize(module, id, MetricForDpi(SM_CXSMICON, dpi)));
     ::SendMessageW(hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
     ::SendMessageW(hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
     // The icons before are destroyed only now that the window has let go of them.

@@ -79,14 +79,18 @@ private:
     HICON m_icon = nullptr;
 };
 
-// Icon `name` of `module` (null: a system icon such as IDI_WARNING) at `size`
-// pixels square: scaled down from the nearest larger image of the group
-// (LoadIconWithScaleDown), or, where that is missing, the image the system
-// picks as nearest, scaled (LoadImageW). Null when there is no such icon.
-HICON LoadIconAtSize(HINSTANCE module, LPCWSTR name, int size);
+// Icon `id` of `module` at `size` pixels square: the image of the group the
+// system picks as nearest, scaled to the size (LoadImageW). Null when there is
+// no such icon. Not shared: the caller destroys it.
+HICON LoadIconAtSize(HINSTANCE module, UINT id, int size);
+// System icon `name` (IDI_WARNING, ...) at `size` pixels square, scaled down
+// from the nearest larger image (LoadIconWithScaleDown, in version 6 of the
+// common controls, loaded on first use). Null where that is missing: the
+// system's icons load at other sizes only so. The caller destroys it.
+HICON LoadSystemIconAtSize(LPCWSTR name, int size);
 
 // A window's big and small icon for its DPI: icon `id` of `module` at
-// SM_CXICON and SM_CXSMICON of `dpi`, set with WM_SETICON. Set again when the
+// SM_CXICON and SM_CXSMICON of `dpi` (LoadIconAtSize), set with WM_SETICON. Set again when the
 // DPI changes; the icons before are destroyed once replaced. The window must
 // be gone, or have other icons, before this object is destroyed.
 class CWindowIcons {

@@ -215,6 +215,10 @@ TEST(Fuzz, HundredThousandRandomAndMalformedRequests) {
     ASSERT_TRUE(link.Start());
     const HWND monitor = FindMonitorWindow(link.Pid());
     ASSERT_NE(monitor, nullptr);
+    // Idle once it serves: the link's reader thread starts when the window
+    // registers, at the end of its creation, which may come after it is found.
+    const LMREQUEST first{LMCMD_NOP};
+    ASSERT_TRUE(link.WaitDone(link.Send(&first, sizeof first, false, Expect{true, 1, true}), kProgressMs));
     const DWORD idleThreads = lmbench::CountThreads(link.Pid());
     FuzzRun run(link, gen);
 
