@@ -19,6 +19,7 @@
 #include "mainwnd/MainWnd.h"
 #include "mainwnd/WindowMessages.h"
 #include "res/resource.h"
+#include "tests/dialogs/InProcessSupport.h"
 #include "tests/support/HandOffRecorder.h"
 #include "tests/support/ModalRunner.h"
 #include "tests/support/Poll.h"
@@ -35,14 +36,7 @@ constexpr ULONGLONG kPromptMs = 1500;
 
 // The test thread plays the main thread: the main window object, made the
 // application's main window so the hooks find its title.
-class MainScope {
-public:
-    MainScope() : wnd(L"") { ZIVAVEvu.m_pMainWnd.store(&wnd); }
-    ~MainScope() { ZIVAVEvu.m_pMainWnd.store(nullptr); }
-    MainScope(const MainScope&) = delete;
-    MainScope& operator=(const MainScope&) = delete;
-    CMainWnd wnd;
-};
+using MainScope = MainWndScope;
 
 // The thread step seam, run by a function the test gives; restored when the
 // scope ends.
