@@ -52,6 +52,7 @@ TEST(ManyMonitors, ThirtyJobsAtOnceThreeRounds) {
         std::vector<ProcessResult> results(kJobs);
         {
             std::vector<std::jthread> jobs;
+            jobs.reserve(kJobs);
             for (int j = 0; j < kJobs; ++j)
                 jobs.emplace_back([&, j] { results[static_cast<size_t>(j)] = RunProgram(lmdrive, kJob, kJobMs); });
         }

@@ -87,6 +87,7 @@ public:
     // The stream, and the captions the simulated user answers (caption -> button).
     std::vector<Step> Make(std::map<std::wstring, int>& answers) {
         std::vector<Step> steps;
+        steps.reserve(kRequests + 1);
         for (int i = 0; i < kRequests; ++i) steps.push_back(Next(i, answers));
         steps.push_back(MakeStep(LMREQUEST{LMCMD_EXIT}, "EXIT"));
         return steps;
