@@ -49,22 +49,6 @@ LRESULT CALLBACK AnnounceWatcher(int code, WPARAM wParam, LPARAM lParam) {
 
 HICON IconOf(HWND hWnd, WPARAM which) { return reinterpret_cast<HICON>(::SendMessageW(hWnd, WM_GETICON, which, 0)); }
 
-// The colour pixels of an icon (icons loaded twice are distinct handles with
-// the same picture); empty when there is no icon.
-std::vector<uint8_t> PixelsOf(HICON icon) {
-    ICONINFO info{};
-    if (!icon || !::GetIconInfo(icon, &info)) return {};
-    std::vector<uint8_t> bits;
-    BITMAP bm{};
-    if (info.hbmColor && ::GetObjectW(info.hbmColor, sizeof bm, &bm)) {
-        bits.resize(static_cast<size_t>(bm.bmWidthBytes) * bm.bmHeight);
-        ::GetBitmapBits(info.hbmColor, static_cast<LONG>(bits.size()), bits.data());
-    }
-    if (info.hbmColor) ::DeleteObject(info.hbmColor);
-    if (info.hbmMask) ::DeleteObject(info.hbmMask);
-    return bits;
-}
-
 class WithMonitorResources : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -59,20 +59,6 @@ SIZE IconSize(HICON icon) {
     return {bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
 }
 
-std::vector<uint8_t> PixelsOf(HICON icon) {
-    ICONINFO info{};
-    if (!icon || !::GetIconInfo(icon, &info)) return {};
-    std::vector<uint8_t> bits;
-    BITMAP bm{};
-    if (info.hbmColor && ::GetObjectW(info.hbmColor, sizeof bm, &bm)) {
-        bits.resize(static_cast<size_t>(bm.bmWidthBytes) * static_cast<size_t>(bm.bmHeight));
-        ::GetBitmapBits(info.hbmColor, static_cast<LONG>(bits.size()), bits.data());
-    }
-    if (info.hbmColor) ::DeleteObject(info.hbmColor);
-    if (info.hbmMask) ::DeleteObject(info.hbmMask);
-    return bits;
-}
-
 HICON WindowIcon(HWND hWnd, WPARAM which) {
     return reinterpret_cast<HICON>(::SendMessageW(hWnd, WM_GETICON, which, 0));
 }

@@ -32,23 +32,6 @@ constexpr UINT kDpis[] = {96, 120, 144, 192};
 constexpr UINT kTemplates[] = {IDD_TAPECHECK,   IDD_TAPEFEED,    IDD_TAPEFEED_CUT, IDD_PRINTING, IDD_DAKOKUCHECK,
                                IDD_SUMIJICHECK, IDD_DAKOKUPRINT, IDD_PRINTING2,    IDD_REPRINT};
 
-// A module beside the test loaded for its resources only; freed once.
-class ResourceFile {
-public:
-    explicit ResourceFile(const wchar_t* name)
-        : m_module(::LoadLibraryExW((ModuleDir() + name).c_str(), nullptr,
-                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
-    ~ResourceFile() {
-        if (m_module) ::FreeLibrary(m_module);
-    }
-    ResourceFile(const ResourceFile&) = delete;
-    ResourceFile& operator=(const ResourceFile&) = delete;
-    HMODULE Get() const { return m_module; }
-
-private:
-    HMODULE m_module;
-};
-
 // Values the requests may carry (signed 32 bits): the widest come from the ends.
 constexpr int kValues[] = {INT_MIN, INT_MAX, -1, 0, 65535};
 

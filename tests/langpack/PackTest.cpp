@@ -14,6 +14,7 @@
 #include "res/resource.h"
 #include "tests/support/DialogTemplate.h"
 #include "tests/support/Process.h"
+#include "tests/support/Resources.h"
 
 namespace {
 
@@ -22,23 +23,6 @@ std::string Narrow(const std::wstring& text) {
     for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
     return out;
 }
-
-// A module loaded as resources only; freed once.
-class ResourceFile {
-public:
-    explicit ResourceFile(const std::wstring& name)
-        : m_module(::LoadLibraryExW((ModuleDir() + name).c_str(), nullptr,
-                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
-    ~ResourceFile() {
-        if (m_module) ::FreeLibrary(m_module);
-    }
-    ResourceFile(const ResourceFile&) = delete;
-    ResourceFile& operator=(const ResourceFile&) = delete;
-    HMODULE Get() const { return m_module; }
-
-private:
-    HMODULE m_module;
-};
 
 std::wstring NameOf(LPCWSTR name) {
     return IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : std::wstring(name);
