@@ -158,9 +158,8 @@ LRESULT CAsyncDialog::OnLMEndDialog(WPARAM, LPARAM) {
     return 0;
 }
 
-bool CAsyncDialog::OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    return DispatchTable(this, kMessages, message, wParam, lParam, pResult) ||
-           CLMDialog::OnDialogMsg(message, wParam, lParam, pResult);
+bool CAsyncDialog::OnDialogMsg(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+    return DispatchTable(this, kMessages, m, w, l, r) || CLMDialog::OnDialogMsg(m, w, l, r);
 }
 
 // The thread body.

@@ -161,7 +161,7 @@ protected:
     virtual void OnPrepare() {}
     // After the dialog has been brought forward.
     virtual void OnShown() {}
-    bool OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    bool OnDialogMsg(UINT m, WPARAM w, LPARAM l, LRESULT* r) override;
 
 private:
     std::shared_ptr<CAsyncStart> m_start;  // this run's start: its inputs, end mark and ready signal

@@ -62,7 +62,6 @@ LRESULT CPrinting::OnLMPrintCount(WPARAM wParam, LPARAM) {
     return 0;
 }
 
-bool CPrinting::OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    return DispatchTable(this, kMessages, message, wParam, lParam, pResult) ||
-           CAsyncDialog::OnDialogMsg(message, wParam, lParam, pResult);
+bool CPrinting::OnDialogMsg(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+    return DispatchTable(this, kMessages, m, w, l, r) || CAsyncDialog::OnDialogMsg(m, w, l, r);
 }

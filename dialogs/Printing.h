@@ -38,5 +38,5 @@ protected:
     void OnShown() override;
     void OnOK() override;
     void OnCancel() override;
-    bool OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    bool OnDialogMsg(UINT m, WPARAM w, LPARAM l, LRESULT* r) override;
 };

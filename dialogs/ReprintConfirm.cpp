@@ -35,7 +35,6 @@ void CReprintConfirm::OnCancel() {
     EndDialog(IDCANCEL);
 }
 
-bool CReprintConfirm::OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    return DispatchCommands(this, kCommands, message, wParam, lParam, pResult) ||
-           CLMDialog::OnDialogMsg(message, wParam, lParam, pResult);
+bool CReprintConfirm::OnDialogMsg(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+    return DispatchCommands(this, kCommands, m, w, l, r) || CLMDialog::OnDialogMsg(m, w, l, r);
 }

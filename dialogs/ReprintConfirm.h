@@ -28,5 +28,5 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnCancel() override;
-    bool OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    bool OnDialogMsg(UINT m, WPARAM w, LPARAM l, LRESULT* r) override;
 };

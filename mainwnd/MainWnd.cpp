@@ -46,9 +46,8 @@ void CMainWnd::Close() {
     m_hViewerProcess.Reset();
 }
 
-bool CMainWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    return DispatchTable(this, kMessages, message, wParam, lParam, pResult) ||
-           CWnd::OnWndMsg(message, wParam, lParam, pResult);
+bool CMainWnd::OnWndMsg(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+    return DispatchTable(this, kMessages, m, w, l, r) || CWnd::OnWndMsg(m, w, l, r);
 }
 
 LRESULT CMainWnd::OnCreateMessage(WPARAM, LPARAM lParam) { return OnCreate(reinterpret_cast<LPCREATESTRUCTW>(lParam)); }

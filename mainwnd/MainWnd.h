@@ -153,5 +153,5 @@ public:
     LRESULT OnCreateMessage(WPARAM wParam, LPARAM lParam);
 
 protected:
-    bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    bool OnWndMsg(UINT m, WPARAM w, LPARAM l, LRESULT* r) override;
 };
