@@ -23,6 +23,24 @@ void CAsyncStart::Finish() const {
 
 // The slot.
 
+namespace {
+
+// Sends `message` to a dialog's window and waits up to kDialogAnswerMs for its
+// thread to handle it. A thread held up longer (inside a system call that does
+// not return) does not hold the request up: the message is then queued for it
+// as a notification, so it is still handled, after what was sent before it
+// and before what is sent after it. 0 when the window is gone or the thread
+// did not answer in time.
+LRESULT SendToDialog(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    if (::SendMessageTimeoutW(target, message, wParam, lParam, SMTO_NORMAL, kDialogAnswerMs, &result) != 0)
+        return static_cast<LRESULT>(result);
+    if (::GetLastError() == ERROR_TIMEOUT) ::SendNotifyMessageW(target, message, wParam, lParam);
+    return 0;
+}
+
+}  // namespace
+
 void CDialogSlot::Reserve(const std::shared_ptr<CAsyncStart>& start) {
     std::lock_guard lock(m_lock);
     start->m_pSlot.store(this);
@@ -65,7 +83,7 @@ void CDialogSlot::End() {
         target = m_current.hWnd;
         m_current = Entry{};
     }
-    if (target) ::SendMessageW(target, WM_LM_ENDDIALOG, 0, 0);
+    if (target) SendToDialog(target, WM_LM_ENDDIALOG, 0, 0);
 }
 
 void CDialogSlot::Close() {
@@ -87,7 +105,7 @@ void CDialogSlot::Close() {
 bool CDialogSlot::Send(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const HWND target = Window();
     if (!target) return false;
-    const LRESULT r = ::SendMessageW(target, message, wParam, lParam);
+    const LRESULT r = SendToDialog(target, message, wParam, lParam);
     if (result) *result = r;
     return true;
 }
@@ -264,7 +282,10 @@ void CMainWnd::FinishPendingStart() {
 
 void CMainWnd::WaitRecordedThread() {
     if (!m_pDlgThread) return;
-    m_pDlgThread->Wait(INFINITE);
+    // A thread that does not end in time is kept among those the window's end
+    // waits for once more; the request goes on.
+    if (m_pDlgThread->Wait(kDialogThreadsEndMs) != WAIT_OBJECT_0)
+        m_arrUnwaitedThreads.push_back(std::move(m_pDlgThread));
     m_pDlgThread.reset();
 }
 

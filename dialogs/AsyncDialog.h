@@ -24,6 +24,9 @@
 //    the signal set.
 // An end (CDialogSlot::End) marks the block under the slot's lock and sends
 // WM_LM_ENDDIALOG once the window is known, so no end is lost in any order.
+// Every send to a dialog is bounded (kDialogAnswerMs) and every wait for its
+// thread too: a dialog thread stuck in the system never stops the monitor
+// answering.
 #pragma once
 #include <windows.h>
 
@@ -45,8 +48,14 @@ class CDialogSlot;
 // be brought forward, and a request served meanwhile for that start to finish.
 constexpr DWORD kStartWaitMs = 5000;
 
-// How long the main window, when it goes, waits for the dialog threads it
-// started and nobody waited for, once they have been told to end.
+// How long the main thread waits for a dialog's thread to handle a message it
+// sends (an end, a sheet count, the cancel button's state). Each is handled at
+// once by a dialog thread that runs; the bound is for one that is stuck.
+constexpr DWORD kDialogAnswerMs = 5000;
+
+// How long a request waits for the recorded dialog thread to end, and how long
+// the main window, when it goes, waits for the dialog threads that are left,
+// once they have been told to end.
 constexpr DWORD kDialogThreadsEndMs = 5000;
 
 // What an asynchronous dialog is built from, copied on the main thread before
@@ -101,13 +110,14 @@ public:
     void Withdraw(const CAsyncStart& start);
 
     // Main thread: ends the current dialog (marks it, and sends WM_LM_ENDDIALOG
-    // once its window exists) and empties the slot. No-op when empty.
+    // once its window exists, bounded) and empties the slot. No-op when empty.
     void End();
     // Main thread, when the main window goes: marks every entry ended, posts
     // WM_LM_ENDDIALOG to each window, and ends every later start at once.
     void Close();
-    // Main thread: sends to the current dialog's window; false when there is
-    // none yet. `result` gets the answer.
+    // Main thread: sends to the current dialog's window, bounded (a message its
+    // thread has not taken in time is queued for it); false when there is none
+    // yet. `result` gets the answer, 0 after a time-out.
     bool Send(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
     // Runs f(dialog) under the lock while the current dialog is published, its
     // class being T; f must not wait or send. False when there is none.

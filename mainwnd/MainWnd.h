@@ -90,7 +90,8 @@ public:
     // Called before any request is served: a start still waiting (the request
     // was sent to the main thread during that wait) is finished first, bounded.
     void FinishPendingStart();
-    // Waits for the recorded asynchronous dialog thread, then forgets it.
+    // Waits up to kDialogThreadsEndMs for the recorded asynchronous dialog
+    // thread, then forgets it; one still running is left to the window's end.
     void WaitRecordedThread();
     // Before the object goes: ends every asynchronous dialog still up (also
     // those replaced by a later open, which no request waits for), and those

@@ -2,8 +2,8 @@
 // under the test's control: a held bring-forward, a start that runs out of
 // time, a request sent to the main thread while it waits for a start, the
 // next open right behind one whose announce is held, an end that arrives
-// during the hand-off's probe, a dialog thread that is slow to end, and
-// dialogs left up when the main window object goes.
+// during the hand-off's probe, a dialog thread that is slow to end or stuck in
+// its hand-off, and dialogs left up when the main window object goes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -117,7 +117,7 @@ protected:
         m_scope = std::make_unique<ResourceScope>(m_resources.Get());
     }
     // Serves the exit request on a thread of its own (it waits for the
-    // recorded thread without a bound); true when it was answered in time.
+    // recorded thread); true when it was answered in time.
     static bool ExitWithin(CMainWnd& wnd, DWORD ms) {
         LMRESPONSE resp{};
         ModalRunner run([&] { return static_cast<INT_PTR>(wnd.DoExitRequest(resp)); });
@@ -413,6 +413,68 @@ TEST_F(AsyncStart, NextOpenRightBehindAHeldAnnounceLosesNoBringForward) {
         ASSERT_NE(next, nullptr);
         EXPECT_TRUE(uiauto::IsTopmost(first));
         EXPECT_TRUE(uiauto::IsTopmost(next));
+    }
+}
+
+// A dialog thread stuck in its hand-off (held inside SetForegroundWindow, as a
+// thread stuck in the system would be) does not hold the main thread: a close,
+// a sheet count and the exit are each answered within their bounds. The
+// message the stuck thread could not take in time still reaches it once it
+// goes on: the dialog ends, the count shows.
+TEST_F(AsyncStart, DialogThreadStuckInItsHandOffDoesNotHoldTheMainThread) {
+    struct Case {
+        const char* name;
+        const Kind& kind;
+        std::function<int(CMainWnd&, LMRESPONSE&)> request;
+        DWORD boundMs;      // the request is answered within this (and a margin)
+        bool endsByItself;  // the request ended the dialog
+    } cases[] = {
+        {"tape feed close", kKinds[0],
+         [](CMainWnd& w, LMRESPONSE& r) {
+             auto req = MakeRequest<LMREQ_TAPEFEED>(LMCMD_TAPEFEED);
+             SetSlot(req.szCaption, L"保留 送り");
+             req.nClose = 1;
+             return w.DoTapeFeedRequest(req, r);
+         },
+         kDialogAnswerMs, true},
+        {"sheet count", kKinds[1],
+         [](CMainWnd& w, LMRESPONSE& r) {
+             auto req = MakeRequest<LMREQ_VALUE>(LMCMD_PRINTCOUNT);
+             req.nValue = 9876;
+             return w.DoPrintCountRequest(req, r);
+         },
+         kDialogAnswerMs, false},
+        {"exit", kKinds[0], [](CMainWnd& w, LMRESPONSE& r) { return w.DoExitRequest(r); },
+         kDialogAnswerMs + kDialogThreadsEndMs, true},
+    };
+    constexpr ULONGLONG kMarginMs = 2000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainScope main;
+        handoff::Recorder recorder;
+        recorder.Hold();
+        EXPECT_EQ(c.kind.open(main.wnd, resp), 1);  // answered when the start's wait runs out
+        ASSERT_TRUE(recorder.Holding());
+        const HWND dlg = c.kind.slot(main.wnd).Window();
+        ASSERT_NE(dlg, nullptr);
+        const DWORD thread = ::GetWindowThreadProcessId(dlg, nullptr);
+
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_EQ(c.request(main.wnd, resp), 1);
+        EXPECT_LT(::GetTickCount64() - start, c.boundMs + kMarginMs);
+        EXPECT_TRUE(recorder.Holding());  // the thread was stuck all along
+
+        recorder.Release();
+        if (c.endsByItself) {
+            EXPECT_TRUE(PollFor([&] { return !::IsWindow(dlg); }, kUpMs)) << "the end did not reach the dialog";
+        } else {
+            EXPECT_TRUE(PollFor(
+                [&] { return uiauto::ControlText(dlg, IDC_PRINTCOUNT).find(L"9876") != std::wstring::npos; }, kUpMs))
+                << "the count did not reach the dialog";
+            c.kind.slot(main.wnd).End();
+        }
+        CHandle handle(::OpenThread(SYNCHRONIZE, FALSE, thread));
+        EXPECT_EQ(::WaitForSingleObject(handle.Get(), kUpMs), WAIT_OBJECT_0);
     }
 }
 

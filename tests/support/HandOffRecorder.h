@@ -18,7 +18,7 @@
 
 namespace handoff {
 
-constexpr DWORD kHoldMs = 15000;  // a held hand-off goes on by itself after this
+constexpr DWORD kHoldMs = 30000;  // a held hand-off goes on by itself after this
 
 class Recorder {
 public:
