@@ -1,5 +1,5 @@
 // A check dialog while another program is in front and has stopped
-// responding: it comes up topmost within about a second, and its answer goes
+// responding: it comes up topmost at once, and its answer goes
 // back as usual. Joining the hung program's input to take the foreground
 // would keep the dialog from coming forward until that program pumps again.
 #include <gtest/gtest.h>
@@ -12,7 +12,10 @@
 #include "uiauto/UiAuto.h"
 
 namespace {
-constexpr ULONGLONG kPromptMs = 1000;
+// Far short of the hung program's 30 s stall, which a dialog that joined its
+// input would wait out. Usually well under a second; under a load of 20 on
+// two cores a check took 1.4 s to come up topmost.
+constexpr ULONGLONG kPromptMs = 3000;
 }  // namespace
 
 TEST_F(MonitorSession, CheckDialogComesUpTopmostWhileTheProgramInFrontIsHung) {

@@ -13,8 +13,9 @@
 namespace {
 
 // An answer this fast cannot have waited on the hung program (which answers
-// nothing for 30 s), nor on the 5 s bound of an asynchronous start.
-constexpr ULONGLONG kPromptMs = 1000;
+// nothing for 30 s), nor on the 5 s bound of an asynchronous start. Usually
+// well under a second; under a load of 20 on two cores, up to 1.4 s.
+constexpr ULONGLONG kPromptMs = 3000;
 
 class ProgressHungForeground : public MonitorSession {
 protected:
