@@ -34,7 +34,9 @@ struct SessionOptions {
 
 class Session {
 public:
-    static constexpr DWORD kExitWaitMs = 5000;       // after `exit` was answered
+    // After `exit` was answered: the monitor pauses 0.5 s, then gives dialog
+    // threads that are still ending up to 5 s before it leaves; room above both.
+    static constexpr DWORD kExitWaitMs = 8000;
     static constexpr DWORD kLinkLostWaitMs = 15000;  // after closing the pipe without `exit`
     static constexpr DWORD kAbortWaitMs = 2000;      // after an abort, before ending the monitor
 
