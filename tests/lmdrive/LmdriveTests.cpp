@@ -317,27 +317,34 @@ TEST(Lmdrive, NamesInAnswersComeOutAsEscapedUtf8) {
 }
 
 TEST(Lmdrive, EachFailureHasItsOwnStatus) {
+    // The cases that bound an answer to 1 s give the monitor's start 30 s of its
+    // own: on a loaded bench a fake monitor once took more than 1 s to connect.
     struct Case {
         const wchar_t* mode;
         std::vector<std::wstring> lines;
         std::wstring timeout;
+        std::wstring connectTimeout;  // empty: none given, the connection has --timeout
         DWORD status;
         std::string error;  // in the first JSON line, or on stderr for the connection failures
     };
     const Case cases[] = {
-        {L"twice", {L"nop", L"exit"}, L"10000", 7, "answered 2 times"},
-        {L"closeonly", {L"nop", L"exit"}, L"10000", 7, "released without an answer"},
-        {L"short", {L"nop", L"exit"}, L"10000", 7, "answer is 100 bytes"},
-        {L"noclose", {L"nop"}, L"1000", 7, "answered but not released within 1000 ms"},
-        {L"silent", {L"nop"}, L"1000", 5, "no answer within 1000 ms"},
-        {L"crash", {L"nop"}, L"10000", 6, "exit code 42"},
-        {L"noconnect", {L"nop"}, L"10000", 4, "without connecting"},
-        {L"sleep", {L"nop"}, L"1000", 4, "did not connect within 1000 ms"},
+        {L"twice", {L"nop", L"exit"}, L"10000", L"", 7, "answered 2 times"},
+        {L"closeonly", {L"nop", L"exit"}, L"10000", L"", 7, "released without an answer"},
+        {L"short", {L"nop", L"exit"}, L"10000", L"", 7, "answer is 100 bytes"},
+        {L"noclose", {L"nop"}, L"1000", L"30000", 7, "answered but not released within 1000 ms"},
+        {L"silent", {L"nop"}, L"1000", L"30000", 5, "no answer within 1000 ms"},
+        {L"crash", {L"nop"}, L"10000", L"", 6, "exit code 42"},
+        {L"noconnect", {L"nop"}, L"10000", L"", 4, "without connecting"},
+        {L"sleep", {L"nop"}, L"1000", L"", 4, "did not connect within 1000 ms"},
+        {L"sleep", {L"nop"}, L"10000", L"1500", 4, "did not connect within 1500 ms"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << std::string(c.mode, c.mode + wcslen(c.mode)));
+        SCOPED_TRACE(testing::Message() << "mode " << std::string(c.mode, c.mode + wcslen(c.mode)) << ", connect "
+                                        << (c.connectTimeout.empty() ? 0 : _wtoi(c.connectTimeout.c_str())));
         const ScopedEnv mode(L"LM_FAKEMON_MODE", c.mode);
-        const ProcessResult run = Drive(Concat({L"--monitor", FakeMonitor(), L"--timeout", c.timeout}, c.lines), 40000);
+        std::vector<std::wstring> options = {L"--monitor", FakeMonitor(), L"--timeout", c.timeout};
+        if (!c.connectTimeout.empty()) options.insert(options.end(), {L"--connect-timeout", c.connectTimeout});
+        const ProcessResult run = Drive(Concat(options, c.lines), 40000);
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, c.status) << run.err;
         const auto json = Lines(run.out);

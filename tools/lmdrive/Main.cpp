@@ -56,14 +56,15 @@ int Run(int argc, wchar_t** argv) {
     if (!options.shakeSeed.empty()) SetEnvironmentVariableW(L"LM_LINK_SHAKE_SEED", options.shakeSeed.c_str());
     PipeServer pipe(server);
     const MonitorProcess monitor(monitorPath, server);
-    const auto accepted = pipe.Accept(monitor.handle(), options.timeoutMs);
+    const DWORD connectMs = options.connectTimeoutMs != 0 ? options.connectTimeoutMs : options.timeoutMs;
+    const auto accepted = pipe.Accept(monitor.handle(), connectMs);
     if (accepted != PipeServer::Accepted::Connected) {
         const auto code = monitor.WaitExit(0);
         if (!code) monitor.Terminate();
-        throw Failure{kExitConnect,
-                      code ? L"the monitor ended with exit code " + std::to_wstring(*code) + L" without connecting"
-                           : L"the monitor did not connect within " + std::to_wstring(options.timeoutMs) +
-                                 L" ms; lmdrive ended it"};
+        throw Failure{
+            kExitConnect,
+            code ? L"the monitor ended with exit code " + std::to_wstring(*code) + L" without connecting"
+                 : L"the monitor did not connect within " + std::to_wstring(connectMs) + L" ms; lmdrive ended it"};
     }
     const DWORD client = pipe.ClientProcessId();
     if (client != monitor.id()) {

@@ -60,6 +60,13 @@ Options ParseOptions(int argc, wchar_t** argv) {
             const std::wstring text = takeValue();
             if (!ParseNumber(text, ms) || ms < 1 || ms > 3600000) Usage(L"--timeout " + text + L": 1 to 3600000 ms");
             options.timeoutMs = static_cast<DWORD>(ms);
+        } else if (name == L"--connect-timeout") {
+            int64_t ms = 0;
+            const std::wstring text = takeValue();
+            if (!ParseNumber(text, ms) || ms < 1 || ms > 3600000) {
+                Usage(L"--connect-timeout " + text + L": 1 to 3600000 ms");
+            }
+            options.connectTimeoutMs = static_cast<DWORD>(ms);
         } else if (name == L"--deliver") {
             options.delivery = takeValue();
             if (options.delivery != L"post" && options.delivery != L"send") {
@@ -132,6 +139,8 @@ std::wstring HelpText(const CommandTable& table) {
         L"  --monitor PATH  the monitor to start (default: LabelMonitor.exe beside lmdrive.exe)\n"
         L"  --server NAME   server name (default: a fresh name per run); pipe \\\\.\\pipe\\ZemLabelLink.NAME\n"
         L"  --timeout MS    time to wait for each answer and for the monitor to connect (default 10000)\n"
+        L"  --connect-timeout MS\n"
+        L"                  time to wait for the monitor to connect instead (default: --timeout)\n"
         L"  --json FILE     JSON lines go to FILE; stdout shows a short summary per request\n"
         L"  --script FILE   request lines from a UTF-8 file, one per line; # comments, blank lines skipped\n"
         L"  --guard         every request goes GUARDED: the link places it flush against an\n"

@@ -16,6 +16,7 @@ struct Options {
     std::wstring delivery;          // --deliver post|send; empty: the monitor inherits lmdrive's setting
     std::wstring shakeSeed;         // --link-shake-seed N; empty: as inherited
     DWORD timeoutMs = 10000;        // --timeout MS
+    DWORD connectTimeoutMs = 0;     // --connect-timeout MS; 0: timeoutMs
     bool guard = false;             // --guard
     bool keep = false;              // --keep
     bool quiet = false;             // -q
