@@ -48,6 +48,15 @@ Options ParseOptions(int argc, wchar_t** argv) {
             if (i + 1 >= argc) Usage(std::wstring(name) + L" needs a value");
             return argv[++i];
         };
+        // A time bound: 1 ms to an hour.
+        const auto takeMilliseconds = [&]() -> DWORD {
+            const std::wstring text = takeValue();
+            int64_t ms = 0;
+            if (!ParseNumber(text, ms) || ms < 1 || ms > 3600000) {
+                Usage(std::wstring(name) + L" " + text + L": 1 to 3600000 ms");
+            }
+            return static_cast<DWORD>(ms);
+        };
         if (name == L"--monitor") {
             options.monitor = takeValue();
         } else if (name == L"--server") {
@@ -56,17 +65,9 @@ Options ParseOptions(int argc, wchar_t** argv) {
                 Usage(L"--server: the name must be 1 to 200 units, without backslash or control characters");
             }
         } else if (name == L"--timeout") {
-            int64_t ms = 0;
-            const std::wstring text = takeValue();
-            if (!ParseNumber(text, ms) || ms < 1 || ms > 3600000) Usage(L"--timeout " + text + L": 1 to 3600000 ms");
-            options.timeoutMs = static_cast<DWORD>(ms);
+            options.timeoutMs = takeMilliseconds();
         } else if (name == L"--connect-timeout") {
-            int64_t ms = 0;
-            const std::wstring text = takeValue();
-            if (!ParseNumber(text, ms) || ms < 1 || ms > 3600000) {
-                Usage(L"--connect-timeout " + text + L": 1 to 3600000 ms");
-            }
-            options.connectTimeoutMs = static_cast<DWORD>(ms);
+            options.connectTimeoutMs = takeMilliseconds();
         } else if (name == L"--deliver") {
             options.delivery = takeValue();
             if (options.delivery != L"post" && options.delivery != L"send") {
