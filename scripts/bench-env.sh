@@ -45,3 +45,19 @@ export LM_BENCH_DPI
 # Given to the Wine programs only (the scripts' own shell keeps the caller's
 # locale, which may not exist yet while the bench builds it).
 LM_WINE_ENV=(LOCPATH="$LM_LOCPATH" LANG="$LM_LOCALE" LC_ALL="$LM_LOCALE")
+# How every Wine program of the bench starts: with that environment, and with
+# the kernel's address-space randomization off. Debian's Wine has no
+# preloader: its loader sits at 0x7d000000, and the kernel puts the loader's
+# heap anywhere in the 1 GB above it. About one start in several thousand
+# then finds its heap across the page Wine needs at 0x7ffe0000 (the shared
+# user data) and dies before main, with "failed to map the shared user data:
+# c0000018" (silent under WINEDEBUG=-all); a program that starts another, as
+# the monitor starts the viewer, sees CreateProcess fail instead. Without
+# randomization the heap starts right after the loader, far below that page.
+# Programs that Wine programs start keep the setting. Where the kernel does
+# not let it be set, programs start as before.
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+    LM_WINE_RUN=(setarch "$(uname -m)" -R env "${LM_WINE_ENV[@]}")
+else
+    LM_WINE_RUN=(env "${LM_WINE_ENV[@]}")
+fi

@@ -22,9 +22,9 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$HERE/bench-env.sh"
 
 # Wine's programs run under the bench's locale (bench-env.sh).
-wine() { env "${LM_WINE_ENV[@]}" wine "$@"; }
-wineboot() { env "${LM_WINE_ENV[@]}" wineboot "$@"; }
-wineserver() { env "${LM_WINE_ENV[@]}" wineserver "$@"; }
+wine() { "${LM_WINE_RUN[@]}" wine "$@"; }
+wineboot() { "${LM_WINE_RUN[@]}" wineboot "$@"; }
+wineserver() { "${LM_WINE_RUN[@]}" wineserver "$@"; }
 
 alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
 readpid() { cat "$LM_BENCH_STATE/$1.pid" 2>/dev/null || true; }
@@ -190,7 +190,7 @@ start_server() {
     alive "$pid" && return 0
     # Started here, detached from any caller's pipes: a wineserver that a test
     # started would inherit ctest's output pipe and slow every test down.
-    background wineserver env "${LM_WINE_ENV[@]}" wineserver --foreground --persistent
+    background wineserver "${LM_WINE_RUN[@]}" wineserver --foreground --persistent
     echo $! > "$LM_BENCH_STATE/wineserver.pid"
     sleep 0.2
     # The first program of a new server session starts Wine's own services
@@ -208,7 +208,7 @@ start_desktop() {
     # other tests keeping the desktop busy it does not end. Started here
     # instead, detached, on the bench's display, and kept for the bench's life.
     alive "$(readpid desktop)" && return 0
-    background desktop env DISPLAY="$(cat "$LM_BENCH_STATE/display")" "${LM_WINE_ENV[@]}" wine explorer.exe /desktop
+    background desktop "${LM_WINE_RUN[@]}" DISPLAY="$(cat "$LM_BENCH_STATE/display")" wine explorer.exe /desktop
     echo $! > "$LM_BENCH_STATE/desktop.pid"
     sleep 1
 }
@@ -234,7 +234,7 @@ warm_up() {
     [ -n "${LM_BIN_DIR:-}" ] && [ -f "$program" ] || return 0
     server="$(readpid wineserver)"
     [ "$(cat "$LM_BENCH_STATE/warm" 2>/dev/null)" = "$server" ] && return 0
-    step warm timeout 120 env DISPLAY="$(cat "$LM_BENCH_STATE/display")" "${LM_WINE_ENV[@]}" wine "$program"
+    step warm timeout 120 "${LM_WINE_RUN[@]}" DISPLAY="$(cat "$LM_BENCH_STATE/display")" wine "$program"
     echo "$server" > "$LM_BENCH_STATE/warm"
 }
 

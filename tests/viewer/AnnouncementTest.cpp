@@ -34,7 +34,7 @@ TEST_F(ViewerTest, ACopyStartedByTheViewerTakesItsPlace) {
     env.Set(L"AnnounceDelayMs", L"1500");
     env.Set(L"ClosedOnExit", L"0");
     StartMonitor();
-    ASSERT_EQ(Open(L"").handled, 1);
+    ASSERT_EQ(Open(L"").handled, 1) << DescribeStandInStart();
     EXPECT_EQ(Await(SendValues(1, -1)).handled, 1);
     EXPECT_TRUE(log().ReadKind(L"announce").empty()) << "the viewer announced too early for this test";
 
@@ -171,7 +171,7 @@ std::wstring SystemDir() {
 TEST_F(ViewerTest, AWindowOfAnotherProgramCannotAttach) {
     env.Set(L"Announce", L"0");
     StartMonitor();
-    ASSERT_EQ(Open(L"").handled, 1);
+    ASSERT_EQ(Open(L"").handled, 1) << DescribeStandInStart();
     ASSERT_TRUE(log().WaitForCount(L"window", 1, 10000));
     const HWND viewer = reinterpret_cast<HWND>(log().ReadKind(L"window")[0].Number(L"hwnd"));
 

@@ -55,7 +55,7 @@ TEST_F(ViewerTest, PathsThatCouldAddArgumentsAreRefused) {
     EXPECT_EQ(closed.value, 1);
 
     // The launcher itself works: an ordinary path starts the one viewer.
-    EXPECT_EQ(Open(L"C:\\labels\\ok.ini").handled, 1);
+    EXPECT_EQ(Open(L"C:\\labels\\ok.ini").handled, 1) << DescribeStandInStart();
     ASSERT_TRUE(log().WaitForCount(L"start", 1, 10000));
     for (const StandInEvent& start : log().ReadKind(L"start"))
         EXPECT_EQ(start.cmdline.find(L"/INI=\"C:\\labels\\ok.ini\""), 1u) << start.cmdline;

@@ -19,7 +19,7 @@ long long MillisSince(std::chrono::steady_clock::time_point start) {
 TEST_F(ViewerTest, CommandsBeforeTheAnnouncementArriveInOrderAfterIt) {
     env.Set(L"AnnounceDelayMs", L"1500");
     StartMonitor();
-    ASSERT_EQ(Open(L"").handled, 1);
+    ASSERT_EQ(Open(L"").handled, 1) << DescribeStandInStart();
 
     const uint32_t ids[] = {SendValues(0xFFFFFFFFu, -1), SendValues(3, -4), SendNotify()};
     for (uint32_t id : ids) {
@@ -67,7 +67,7 @@ TEST_F(ViewerTest, CommandsBeforeTheAnnouncementArriveInOrderAfterIt) {
 TEST_F(ViewerTest, TheQueueHoldsAtMostTheBound) {
     env.Set(L"Announce", L"0");
     StartMonitor();
-    ASSERT_EQ(Open(L"").handled, 1);
+    ASSERT_EQ(Open(L"").handled, 1) << DescribeStandInStart();
     ASSERT_TRUE(log().WaitForCount(L"window", 1, 10000));
     const HWND viewer = reinterpret_cast<HWND>(log().ReadKind(L"window")[0].Number(L"hwnd"));
 

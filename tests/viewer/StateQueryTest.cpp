@@ -16,7 +16,7 @@ TEST_F(ViewerTest, StatusBeforeTheAnnouncementIsTheStoredValue) {
     env.Set(L"ExitAfterAnnounce", L"1");
     env.Set(L"ClosedOnExit", L"0");
     StartMonitor();
-    ASSERT_EQ(Open(L"").handled, 1);
+    ASSERT_EQ(Open(L"").handled, 1) << DescribeStandInStart();
     const DWORD pid = ViewerPid();
     ASSERT_NE(pid, 0u);
     ASSERT_TRUE(WaitProcessGone(pid, 10000));
@@ -35,7 +35,7 @@ TEST_F(ViewerTest, AnnouncedViewerGoneWithoutStatus) {
     env.Set(L"ExitAfterAnnounce", L"1");
     env.Set(L"ClosedOnExit", L"0");
     StartMonitor();
-    ASSERT_EQ(Open(L"").handled, 1);
+    ASSERT_EQ(Open(L"").handled, 1) << DescribeStandInStart();
     const DWORD pid = ViewerPid();
     ASSERT_NE(pid, 0u);
     ASSERT_TRUE(WaitProcessGone(pid, 10000));
@@ -61,7 +61,7 @@ TEST_F(ViewerTest, AReportedStatusIsKeptWhileAndAfterTheViewerRuns) {
         // One viewer per case, each told by its own INI file.
         const std::wstring ini =
             WriteIni(dir(), L"status" + std::to_wstring(i) + L".ini", L"StatusAfterAnnounce", cases[i].reported);
-        ASSERT_EQ(Open(ini).handled, 1);
+        ASSERT_EQ(Open(ini).handled, 1) << DescribeStandInStart();
         ASSERT_TRUE(log().WaitForCount(L"status", i + 1, 10000));
         EXPECT_EQ(log().ReadKind(L"status")[i].fields.at(L"ok"), L"1");
         Reply status = Code(LMCMD_VIEWER_STATUS);
@@ -84,7 +84,7 @@ TEST_F(ViewerTest, ClosedBeforeAnyLaunchStaysSet) {
     EXPECT_EQ(before.handled, 1);
     EXPECT_EQ(before.value, 1);
 
-    ASSERT_EQ(Open(L"").handled, 1);
+    ASSERT_EQ(Open(L"").handled, 1) << DescribeStandInStart();
     const DWORD pid = ViewerPid();
     ASSERT_NE(pid, 0u);
     Reply after = Code(LMCMD_VIEWER_CLOSED);
@@ -100,7 +100,7 @@ TEST_F(ViewerTest, TheViewersOwnReportOfItsEndCounts) {
     env.Set(L"AnnounceDelayMs", L"1500");
     env.Set(L"ClosedAfterAnnounce", L"1");
     StartMonitor();
-    ASSERT_EQ(Open(L"").handled, 1);
+    ASSERT_EQ(Open(L"").handled, 1) << DescribeStandInStart();
     const DWORD pid = ViewerPid();
     ASSERT_NE(pid, 0u);
     // Running, and not reported yet.

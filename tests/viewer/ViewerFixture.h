@@ -72,7 +72,7 @@ protected:
     // Opens a viewer and waits until it has announced itself.
     void OpenAnnounced(const std::wstring& path = L"") {
         const size_t before = log().ReadKind(L"announced").size();
-        ASSERT_EQ(Open(path).handled, 1);
+        ASSERT_EQ(Open(path).handled, 1) << DescribeStandInStart();
         ASSERT_TRUE(log().WaitForCount(L"announced", before + 1, 10000));
     }
     // The id of the n-th viewer started (0 when it has not started in time).

@@ -69,6 +69,31 @@ bool InstallStandIn() {
     return ::CopyFileW(source.c_str(), target.c_str(), FALSE) != FALSE;
 }
 
+std::string DescribeStandInStart() {
+    const std::wstring path = SystemStandInPath();
+    std::string text = "the stand-in in the system directory: ";
+    if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        text += "missing (error " + std::to_string(::GetLastError()) + ")";
+    } else {
+        text += "present";
+    }
+    std::wstring commandLine = L"\"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                         &startup, &info)) {
+        const CHandle process(info.hProcess);
+        const CHandle thread(info.hThread);
+        ::TerminateProcess(process.Get(), 99);
+        ::WaitForSingleObject(process.Get(), 5000);
+        text += "; the test's own start of it, just now: succeeded";
+    } else {
+        text += "; the test's own start of it, just now: failed with error " + std::to_string(::GetLastError());
+    }
+    return text;
+}
+
 long long StandInEvent::Number(const std::wstring& key) const {
     auto it = fields.find(key);
     if (it == fields.end()) return 0;

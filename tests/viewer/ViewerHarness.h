@@ -15,6 +15,11 @@
 // directory unless the same file is there already.
 bool InstallStandIn();
 std::wstring SystemStandInPath();
+// For a failure message when the monitor could not start the viewer: whether
+// the stand-in's file is in the system directory, and whether the test itself
+// can start it from there at this moment (suspended, and ended at once, so it
+// never runs), with the system's error code where not.
+std::string DescribeStandInStart();
 
 // One line of the stand-in's log: its kind ("start", "recv", ...) and its
 // key=value fields; for "start", cmdline holds the rest of the line verbatim.
