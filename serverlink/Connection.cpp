@@ -71,7 +71,9 @@ std::shared_ptr<Connection> Connection::Open(std::wstring_view serverName) {
 void Connection::ReadSettings() {
     std::wstring delivery = Setting(L"LM_LINK_DELIVERY");
     for (wchar_t& c : delivery) c = static_cast<wchar_t>(towlower(c));
-    delivery_ = delivery == L"send" ? Delivery::Send : Delivery::Post;
+    delivery_ = delivery == L"send"         ? Delivery::Send
+                : delivery == L"concurrent" ? Delivery::Concurrent
+                                            : Delivery::Post;
     uint32_t seed = 0;
     shaking_ = ParseSeed(Setting(L"LM_LINK_SHAKE_SEED"), seed);
     if (shaking_) shake_.seed(seed);
@@ -86,13 +88,15 @@ bool Connection::Register(HWND hWnd, UINT message) {
         window_ = hWnd;
         message_ = message;
     }
-    if (delivery_ == Delivery::Send && !sender_) {
-        // The sender holds a reference of its own: Close() may leave it
+    const size_t senders = delivery_ == Delivery::Send ? 1 : delivery_ == Delivery::Concurrent ? kConcurrentSenders : 0;
+    while (senders_.size() < senders) {
+        // Each sender holds a reference of its own: Close() may leave it
         // inside a send, and the connection must outlive that send.
         auto keepAlive = std::make_unique<std::shared_ptr<Connection>>(shared_from_this());
-        sender_.Reset(CreateThread(nullptr, 0, &Connection::SenderMain, keepAlive.get(), 0, nullptr));
-        if (!sender_) return false;
+        CHandle sender(CreateThread(nullptr, 0, &Connection::SenderMain, keepAlive.get(), 0, nullptr));
+        if (!sender) return false;
         static_cast<void>(keepAlive.release());  // the thread owns it now
+        senders_.push_back(std::move(sender));
     }
     if (!reader_) reader_.Reset(CreateThread(nullptr, 0, &Connection::ReaderMain, this, 0, nullptr));
     return static_cast<bool>(reader_);
@@ -137,22 +141,25 @@ void Connection::Close() {
         if (stopping_) return;  // closed before
         stopping_ = true;
     }
+    turnTaken_.notify_all();  // a sender waiting for its turn gives up
     if (stopEvent_) SetEvent(stopEvent_.Get());
     if (reader_) {
         // The reader waits on the stop event in every wait, so this is short.
         WaitForSingleObject(reader_.Get(), INFINITE);
         reader_.Reset();
     }
-    if (sender_) {
-        // Past stopping_ the sender starts no send; one that began before may
-        // wait for this very thread, and is not waited for.
+    if (!senders_.empty()) {
+        // Past stopping_ no sender starts a send; one that began before may
+        // wait for this very thread, and then no sender is waited for.
         bool sending = false;
         {
             std::lock_guard lock(mutex_);
-            sending = inFlight_ != 0;
+            sending = !inFlight_.empty();
         }
-        if (!sending) WaitForSingleObject(sender_.Get(), INFINITE);
-        sender_.Reset();
+        for (CHandle& sender : senders_) {
+            if (!sending) WaitForSingleObject(sender.Get(), INFINITE);
+            sender.Reset();
+        }
     }
     pipe_.Reset();
     std::map<uint64_t, std::unique_ptr<Request>> outstanding;
@@ -161,9 +168,11 @@ void Connection::Close() {
         closed_ = true;
         queue_.clear();
         outstanding.swap(requests_);
-        // The request being sent stays until its send returns; the sender frees it.
-        if (const auto it = outstanding.find(inFlight_); it != outstanding.end()) {
-            requests_.insert(outstanding.extract(it));
+        // A request being sent stays until its send returns; its sender frees it.
+        for (const uint64_t handle : inFlight_) {
+            if (const auto it = outstanding.find(handle); it != outstanding.end()) {
+                requests_.insert(outstanding.extract(it));
+            }
         }
     }
 }
@@ -261,7 +270,7 @@ void Connection::Deliver(std::unique_ptr<Request> request) {
         window = window_;
         message = message_;
         requests_.emplace(handle, std::move(request));
-        if (delivery_ == Delivery::Send) {
+        if (delivery_ != Delivery::Post) {
             queue_.push_back(handle);
             SetEvent(queuedEvent_.Get());
             return;
@@ -269,7 +278,8 @@ void Connection::Deliver(std::unique_ptr<Request> request) {
     }
     // Once posted, the request belongs to the window's thread until Release();
     // it is not touched here again.
-    if (!Pause() || !PostMessageW(window, message, LM_REQUEST_WPARAM, reinterpret_cast<LPARAM>(&posted->callback))) {
+    if (!Pause(DrawPause()) ||
+        !PostMessageW(window, message, LM_REQUEST_WPARAM, reinterpret_cast<LPARAM>(&posted->callback))) {
         std::lock_guard lock(mutex_);
         requests_.erase(handle);
     }
@@ -282,10 +292,12 @@ void Connection::SendLoop() {
     }
 }
 
-// Sends the first queued request and returns once its handler has; false
-// when the queue is empty or the connection is closing.
+// Takes the first queued request and sends it in its turn, returning once
+// its handler has; false when the queue is empty or the connection is closing.
 bool Connection::SendNext() {
     uint64_t handle = 0;
+    uint64_t turn = 0;
+    DWORD pause = 0;
     LPARAM callback = 0;
     HWND window = nullptr;
     UINT message = 0;
@@ -296,17 +308,28 @@ bool Connection::SendNext() {
         queue_.pop_front();
         const auto it = requests_.find(handle);
         if (it == requests_.end()) return true;  // released by a guessed handle before its delivery
-        inFlight_ = handle;
+        inFlight_.insert(handle);
+        turn = nextTurn_++;
+        pause = DrawPause();
         callback = reinterpret_cast<LPARAM>(&it->second->callback);
         window = window_;
         message = message_;
     }
-    const bool sent = Pause() && IsWindow(window) != FALSE;
+    bool sent = Pause(pause);
+    {
+        // The requests taken before this one go first.
+        std::unique_lock lock(mutex_);
+        turnTaken_.wait(lock, [&] { return stopping_ || turn_ == turn; });
+        sent = sent && !stopping_;
+        if (turn_ == turn) ++turn_;
+    }
+    turnTaken_.notify_all();
+    sent = sent && IsWindow(window) != FALSE;
     if (sent) SendMessageW(window, message, LM_REQUEST_WPARAM, callback);
     std::unique_ptr<Request> orphan;  // freed outside the lock
     {
         std::lock_guard lock(mutex_);
-        inFlight_ = 0;
+        inFlight_.erase(handle);
         // Not sent, or sent after Close(): nobody will release it.
         if (!sent || closed_) {
             if (const auto it = requests_.find(handle); it != requests_.end()) {
@@ -318,13 +341,12 @@ bool Connection::SendNext() {
     return true;
 }
 
-// The pause before a delivery when shaking; false when the connection began
-// closing meanwhile.
-bool Connection::Pause() {
-    if (!shaking_) return true;
-    const DWORD ms = std::uniform_int_distribution<DWORD>(0, kShakeMaxMs)(shake_);
-    return WaitForSingleObject(stopEvent_.Get(), ms) == WAIT_TIMEOUT;
-}
+// The next pause before a delivery when shaking, else 0. Called by one thread
+// at a time: the reader, or a sender under mutex_.
+DWORD Connection::DrawPause() { return shaking_ ? std::uniform_int_distribution<DWORD>(0, kShakeMaxMs)(shake_) : 0; }
+
+// Pauses before a delivery; false when the connection began closing meanwhile.
+bool Connection::Pause(DWORD ms) { return !shaking_ || WaitForSingleObject(stopEvent_.Get(), ms) == WAIT_TIMEOUT; }
 
 void Connection::OnLinkLost() {
     linkLost_ = true;

@@ -4,15 +4,23 @@
 //
 // How it works:
 // 1. Open() connects to \\.\pipe\ZemLabelLink.<server name> in message mode
-//    and reads the settings once: LM_LINK_DELIVERY (post, the default, or
-//    send) and LM_LINK_SHAKE_SEED (a pause of 0 to kShakeMaxMs before each
-//    delivery, from a std::mt19937 with that seed). Register() names the
-//    window and starts the reader (in send mode the sender too).
+//    and reads the settings once: LM_LINK_DELIVERY (post, the default, send
+//    or concurrent) and LM_LINK_SHAKE_SEED (a pause of 0 to kShakeMaxMs
+//    before each delivery, from a std::mt19937 with that seed). Register()
+//    names the window and starts the reader (when sending, the senders too).
 // 2. The reader reads one frame at a time. A valid REQUEST becomes a Request
 //    (its LMCALLBACKDATA and a copy of the bytes) under a fresh hMessage and
 //    is delivered as msg(wParam 24, lParam = &callback). Post: the reader
-//    posts it. Send: the reader queues it; the sender sends one at a time and
-//    the next only once the handler of the one before has returned. The
+//    posts it. Send and concurrent: the reader queues it for the senders,
+//    one thread (send) or kConcurrentSenders threads (concurrent), each
+//    sending one request at a time. A sender takes the queue's first request
+//    with a turn, and calls SendMessageW only after every request taken
+//    before it has gone to its own SendMessageW, so requests go out in the
+//    order they came (two sends a thread switch apart may still reach the
+//    window the other way round, as from any link that sends from several
+//    threads). With one sender the next waits for the handler of the one
+//    before; with several it is sent while that handler still runs, and is
+//    served wherever the main thread serves sent messages meanwhile. The
 //    reader never waits for the window, so a broken pipe is seen at once.
 // 3. The window's thread answers with Respond() (a RESPONSE frame) and
 //    releases with Release() (a CLOSED frame; the memory is freed). Writes
@@ -23,14 +31,15 @@
 //    process still lives kLinkLostGraceMs later (stuck in a dialog), the
 //    reader ends it with exit code 0.
 // 5. Close() joins the reader, closes the pipe and frees what is not
-//    released. It joins the sender unless a send is under way, which may be
-//    waiting for the very thread that calls Close(): that sender keeps the
-//    connection (its own reference) and the request it sends, frees the
-//    request when the send returns, and ends.
+//    released. It joins the senders unless a send is under way, which may be
+//    waiting for the very thread that calls Close(): each sender keeps the
+//    connection (its own reference), a sender inside a send keeps the request
+//    it sends and frees it when the send returns, and every sender ends.
 #pragma once
 #include <windows.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cwctype>
 #include <deque>
@@ -38,6 +47,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -52,8 +62,9 @@ public:
     static constexpr DWORD kLinkLostGraceMs = 10000;
     static constexpr uint32_t kLinkLostId = 0;  // frame id of the link's own exit request
     static constexpr DWORD kShakeMaxMs = 20;    // longest pause before a delivery when shaking
+    static constexpr size_t kConcurrentSenders = 4;
 
-    enum class Delivery { Post, Send };
+    enum class Delivery { Post, Send, Concurrent };
 
     // Connects to the pipe of `serverName`; nullptr when the name is unsafe
     // or no server answers.
@@ -93,7 +104,8 @@ private:
     void Deliver(std::unique_ptr<Request> request);
     void SendLoop();
     bool SendNext();
-    bool Pause();
+    DWORD DrawPause();
+    bool Pause(DWORD ms);
     void OnLinkLost();
     bool WriteFrame(const std::vector<uint8_t>& frame);
 
@@ -103,11 +115,11 @@ private:
     CHandle writeEvent_;
     CHandle queuedEvent_;  // send mode: the queue has something
     CHandle reader_;
-    CHandle sender_;
+    std::vector<CHandle> senders_;
     std::atomic<bool> linkLost_{false};
 
-    // Set by Open(); the generator is used only by the thread that delivers
-    // (the reader when posting, the sender when sending).
+    // Set by Open(); the generator is drawn from by the reader when posting,
+    // and under mutex_ by the senders when sending.
     Delivery delivery_ = Delivery::Post;
     bool shaking_ = false;
     std::mt19937 shake_;
@@ -116,10 +128,13 @@ private:
     HWND window_ = nullptr;
     UINT message_ = 0;
     std::map<uint64_t, std::unique_ptr<Request>> requests_;
-    std::deque<uint64_t> queue_;  // send mode: delivered requests not yet sent, in order
-    uint64_t inFlight_ = 0;       // send mode: the request being sent, 0 between sends
-    bool stopping_ = false;       // Close() has begun: nothing more is delivered
-    bool closed_ = false;         // Close() has freed the requests
+    std::deque<uint64_t> queue_;         // sending: delivered requests not yet sent, in order
+    std::set<uint64_t> inFlight_;        // sending: requests taken by a sender and not yet back from their send
+    uint64_t nextTurn_ = 0;              // sending: the turn the next request taken gets
+    uint64_t turn_ = 0;                  // sending: the turn whose request is sent next
+    std::condition_variable turnTaken_;  // turn_ moved on, or stopping_ set
+    bool stopping_ = false;              // Close() has begun: nothing more is delivered
+    bool closed_ = false;                // Close() has freed the requests
 
     std::mutex writeMutex_;
 };

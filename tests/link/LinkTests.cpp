@@ -58,13 +58,15 @@ int32_t CodeOf(const LMCALLBACKDATA* data) {
     return code;
 }
 
-// The two ways the link delivers a request, as LM_LINK_DELIVERY names them.
+// The three ways the link delivers a request, as LM_LINK_DELIVERY names them.
 struct Delivery {
     const char* name;
     const wchar_t* setting;
-    bool sent;  // the handler runs inside a send from the link's thread
+    bool sent;        // the handler runs inside a send from a thread of the link
+    bool concurrent;  // the next request is sent while that handler still runs
 };
-const Delivery kDeliveries[] = {{"post", L"post", false}, {"send", L"send", true}};
+const Delivery kDeliveries[] = {
+    {"post", L"post", false, false}, {"send", L"send", true, false}, {"concurrent", L"concurrent", true, true}};
 std::string DeliveryName(const ::testing::TestParamInfo<Delivery>& info) { return info.param.name; }
 void PrintTo(const Delivery& delivery, std::ostream* out) { *out << delivery.name; }
 
@@ -327,9 +329,12 @@ TEST_P(DeliveryTest, LostLinkDeliversAnExitRequestWhoseAnswerGoesNowhere) {
 
 // Two requests wait in the pipe. While the handler of the first holds on
 // (dispatching sent messages, not posted ones), a posting link has posted the
-// second already; a sending link delivers nothing until that handler returns.
+// second already; a link sending from one thread delivers nothing until that
+// handler returns; one sending from several sends the second meanwhile, and
+// its handler runs inside the first's.
 TEST_P(DeliveryTest, HandlerRunsInsideTheSendAndTheNextRequestWaitsForIt) {
     const bool sent = GetParam().sent;
+    const bool concurrent = GetParam().concurrent;
     for (uint32_t id : {1u, 2u}) ASSERT_TRUE(pipe_->Write(Request(id, Pattern(4, id)), 2000));
     std::vector<std::string> trace;
     bool nextSeen = false;
@@ -352,8 +357,12 @@ TEST_P(DeliveryTest, HandlerRunsInsideTheSendAndTheNextRequestWaitsForIt) {
     PumpFor(100);
     ASSERT_EQ(window_->received.size(), 2u);
     for (const auto& got : window_->received) EXPECT_EQ(got.inSend, sent);
-    EXPECT_EQ(nextSeen, !sent);
-    EXPECT_EQ(trace, (std::vector<std::string>{"enter 1", "leave 1", "enter 2", "leave 2"}));
+    EXPECT_EQ(nextSeen, !sent || concurrent);
+    if (concurrent) {
+        EXPECT_EQ(trace, (std::vector<std::string>{"enter 1", "enter 2", "leave 2", "leave 1"}));
+    } else {
+        EXPECT_EQ(trace, (std::vector<std::string>{"enter 1", "leave 1", "enter 2", "leave 2"}));
+    }
     EXPECT_EQ(RequestBytes(window_->received[1].data, 4), Pattern(4, 2));
 }
 
@@ -389,12 +398,15 @@ TEST_P(DeliveryTest, CloseWhileARequestWaitsForTheWindowsThread) {
 }
 
 // The handler of a request closes the connection (a sending link waits for
-// that very handler): Close() returns at once, and a sending link delivers
-// nothing after it.
+// that very handler): Close() returns at once, and a link sending from one
+// thread delivers nothing after it. One sending from several may have sent the
+// second request already; that one still arrives, and its answer and release
+// are refused.
 TEST_P(DeliveryTest, CloseInsideTheHandlerReturnsAtOnce) {
     for (uint32_t id : {1u, 2u}) ASSERT_TRUE(pipe_->Write(Request(id, Pattern(4, id)), 2000));
     int32_t closed = -1;
     ULONGLONG took = 0;
+    const uint64_t closedServer = server_;
     window_->onRequest = [&](const RecordingWindow::Received&) {
         if (server_ == 0) return;
         const ULONGLONG start = GetTickCount64();
@@ -408,15 +420,24 @@ TEST_P(DeliveryTest, CloseInsideTheHandlerReturnsAtOnce) {
     EXPECT_LT(took, 2000u);
     if (GetParam().sent) {
         PumpFor(300);
-        EXPECT_EQ(window_->received.size(), 1u);
+        if (GetParam().concurrent) {
+            ASSERT_LE(window_->received.size(), 2u);
+            const std::vector<uint8_t> answer(LM_RESPONSE_SIZE, 1);
+            for (const auto& got : window_->received) {
+                EXPECT_EQ(RtouResponseMessage(closedServer, got.data->hMessage, answer.data(), LM_RESPONSE_SIZE), 0);
+            }
+        } else {
+            EXPECT_EQ(window_->received.size(), 1u);
+        }
     }
 }
 
 // The delivery setting is read when the connection opens; anything but
-// "send" (in any case) posts.
+// "send" or "concurrent" (in any case) posts.
 TEST_F(LinkTest, DeliverySettingIsReadWhenTheConnectionOpens) {
-    const std::pair<const wchar_t*, bool> cases[] = {
-        {L"", false}, {L"post", false}, {L"send", true}, {L"Send", true}, {L"sideways", false}};
+    const std::pair<const wchar_t*, bool> cases[] = {{L"", false},         {L"post", false},      {L"send", true},
+                                                     {L"Send", true},      {L"concurrent", true}, {L"CONCURRENT", true},
+                                                     {L"sideways", false}, {L"sendmany", false}};
     for (const auto& [setting, sent] : cases) {
         SCOPED_TRACE(testing::Message() << "LM_LINK_DELIVERY=" << testing::PrintToString(std::wstring(setting)));
         Reopen(setting);
@@ -447,6 +468,9 @@ TEST_F(LinkTest, ShakeSeedPausesEachDelivery) {
     QueryPerformanceFrequency(&frequency);
     const auto us = [&](LONGLONG from, LONGLONG to) { return (to - from) * 1000000 / frequency.QuadPart; };
     for (const Delivery& delivery : kDeliveries) {
+        // Several senders pause side by side, so their pauses do not add up
+        // between arrivals; the shaken end-to-end run covers that mode.
+        if (delivery.concurrent) continue;
         SCOPED_TRACE(delivery.name);
         Reopen(delivery.setting, std::to_wstring(kSeed));
         std::vector<LONGLONG> left;  // when each handler returned

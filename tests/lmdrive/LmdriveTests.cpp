@@ -201,6 +201,7 @@ TEST(Lmdrive, LinkSettingsReachTheMonitor) {
         {{}, L"send", "sent\nsent\n"},
         {{L"--deliver=send"}, L"", "sent\nsent\n"},
         {{L"--deliver", L"post"}, L"send", "posted\nposted\n"},
+        {{L"--deliver=concurrent"}, L"post", "sent\nsent\n"},
         {{L"--deliver=send", L"--link-shake-seed", L"4294967295"},
          L"post",
          "sent seed=4294967295\nsent seed=4294967295\n"},

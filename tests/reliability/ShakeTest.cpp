@@ -1,9 +1,10 @@
 // Mixed request streams through the monitor with its schedule shaken
 // (LabelMonitorShake.exe, LM_SHAKE_SEED) and the link's deliveries shaken
-// (LM_LINK_SHAKE_SEED), the link posting or sending (LM_LINK_DELIVERY). The
-// stream is drawn from the seed and sent a few requests ahead of the answers,
-// so that with a sending link requests arrive while the main thread waits in
-// a start. A simulated user answers the checks and the reprint question.
+// (LM_LINK_SHAKE_SEED), the link posting, sending from one thread or sending
+// from several (LM_LINK_DELIVERY). The stream is drawn from the seed and sent
+// a few requests ahead of the answers, so that with a link that sends from
+// several threads requests arrive while the main thread waits in a start. A
+// simulated user answers the checks and the reprint question.
 //
 // Every request is answered and released exactly once, nothing waits past its
 // bound, the monitor exits 0, and every dialog is topmost whenever it is seen
@@ -293,7 +294,7 @@ TEST_P(ShakeTest, MixedStream) {
     std::printf("all seeds in %lld ms\n", MillisSince(start));
 }
 
-INSTANTIATE_TEST_SUITE_P(Delivery, ShakeTest, ::testing::Values(L"post", L"send"),
+INSTANTIATE_TEST_SUITE_P(Delivery, ShakeTest, ::testing::Values(L"post", L"send", L"concurrent"),
                          [](const auto& info) { return Narrow(info.param); });
 
 }  // namespace

@@ -70,8 +70,8 @@ Options ParseOptions(int argc, wchar_t** argv) {
             options.connectTimeoutMs = takeMilliseconds();
         } else if (name == L"--deliver") {
             options.delivery = takeValue();
-            if (options.delivery != L"post" && options.delivery != L"send") {
-                Usage(L"--deliver " + options.delivery + L": post or send");
+            if (options.delivery != L"post" && options.delivery != L"send" && options.delivery != L"concurrent") {
+                Usage(L"--deliver " + options.delivery + L": post, send or concurrent");
             }
         } else if (name == L"--link-shake-seed") {
             options.shakeSeed = takeValue();
@@ -146,10 +146,12 @@ std::wstring HelpText(const CommandTable& table) {
         L"  --script FILE   request lines from a UTF-8 file, one per line; # comments, blank lines skipped\n"
         L"  --guard         every request goes GUARDED: the link places it flush against an\n"
         L"                  inaccessible page, so a monitor that reads past it crashes\n"
-        L"  --deliver post|send\n"
+        L"  --deliver post|send|concurrent\n"
         L"                  how the link hands each request to the monitor's window: posted (the\n"
         L"                  default), or sent, the handler then running inside the link's send and\n"
-        L"                  the next request waiting for it (sets LM_LINK_DELIVERY for the monitor)\n"
+        L"                  the next request waiting for it, or sent from several threads, the next\n"
+        L"                  request sent while the handler before it still runs (sets\n"
+        L"                  LM_LINK_DELIVERY for the monitor)\n"
         L"  --link-shake-seed N\n"
         L"                  the link pauses 0-20 ms before each delivery, drawn from seed N (0 to\n"
         L"                  4294967295; sets LM_LINK_SHAKE_SEED for the monitor)\n"

@@ -13,7 +13,7 @@ struct Options {
     std::wstring server;            // --server NAME; empty: a fresh name per run
     std::wstring jsonFile;          // --json FILE
     std::wstring scriptFile;        // --script FILE
-    std::wstring delivery;          // --deliver post|send; empty: the monitor inherits lmdrive's setting
+    std::wstring delivery;          // --deliver post|send|concurrent; empty: the monitor inherits lmdrive's setting
     std::wstring shakeSeed;         // --link-shake-seed N; empty: as inherited
     DWORD timeoutMs = 10000;        // --timeout MS
     DWORD connectTimeoutMs = 0;     // --connect-timeout MS; 0: timeoutMs
