@@ -280,13 +280,23 @@ void CMainWnd::FinishPendingStart() {
     pending->start->SetReady();
 }
 
-void CMainWnd::WaitRecordedThread() {
-    if (!m_pDlgThread) return;
-    // A thread that does not end in time is kept among those the window's end
-    // waits for once more; the request goes on.
-    if (m_pDlgThread->Wait(kDialogThreadsEndMs) != WAIT_OBJECT_0)
-        m_arrUnwaitedThreads.push_back(std::move(m_pDlgThread));
-    m_pDlgThread.reset();
+void CMainWnd::WaitRecordedThread(DWORD id) {
+    if (id == 0) return;
+    if (m_pDlgThread && m_pDlgThread->GetThreadId() == id) {
+        // A thread that does not end in time is kept among those the window's
+        // end waits for once more; the request goes on.
+        if (m_pDlgThread->Wait(kDialogThreadsEndMs) != WAIT_OBJECT_0)
+            m_arrUnwaitedThreads.push_back(std::move(m_pDlgThread));
+        m_pDlgThread.reset();
+        return;
+    }
+    // A start served inside one of the request's sends has recorded a newer
+    // thread and moved this one here; a request served there that waited for
+    // it may have forgotten it already. The newer thread stays recorded.
+    const auto it = std::find_if(m_arrUnwaitedThreads.begin(), m_arrUnwaitedThreads.end(),
+                                 [id](const auto& t) { return t->GetThreadId() == id; });
+    if (it != m_arrUnwaitedThreads.end() && (*it)->Wait(kDialogThreadsEndMs) == WAIT_OBJECT_0)
+        m_arrUnwaitedThreads.erase(it);
 }
 
 bool CMainWnd::EndDialogThreads(DWORD timeoutMs) {

@@ -40,15 +40,17 @@ int CMainWnd::DoGetCancelRequest(LMRESPONSE& resp) {
 }
 
 int CMainWnd::DoDakokuPrintRequest(LMRESPONSE&) {
+    const DWORD recorded = RecordedThreadId();
     m_pPrintingDlg.End();
-    WaitRecordedThread();
+    WaitRecordedThread(recorded);
     // No caption of its own: the dialog shows the title the last request left.
     return StartAsyncDialog(&DakokuPrintThreadProc, m_pDakokuPrintDlg) ? 1 : 0;
 }
 
 int CMainWnd::DoReprintRequest(const LMREQ_REPRINT& req, LMRESPONSE& resp) {
+    const DWORD recorded = RecordedThreadId();
     m_pPrintingDlg.End();
-    WaitRecordedThread();
+    WaitRecordedThread(recorded);
     m_strTitle.Set(SlotText(req.szCaption));
     m_nReprintPage = req.nPage;
     // Cancel unless the dialog answers otherwise; also when its thread

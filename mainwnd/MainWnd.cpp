@@ -65,10 +65,11 @@ int CMainWnd::OnCreate(LPCREATESTRUCTW) {
 }
 
 int CMainWnd::DoExitRequest(LMRESPONSE&) {
+    const DWORD recorded = RecordedThreadId();
     m_pTapeFeedDlg.End();
     m_pPrintingDlg.End();
     m_pDakokuPrintDlg.End();
-    WaitRecordedThread();
+    WaitRecordedThread(recorded);
     // Handled after this request has been answered: the pause, the window's end
     // and the end of the loop.
     PostMessage(WM_LM_TERMINATE);

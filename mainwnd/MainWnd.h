@@ -90,9 +90,15 @@ public:
     // Called before any request is served: a start still waiting (the request
     // was sent to the main thread during that wait) is finished first, bounded.
     void FinishPendingStart();
-    // Waits up to kDialogThreadsEndMs for the recorded asynchronous dialog
-    // thread, then forgets it; one still running is left to the window's end.
-    void WaitRecordedThread();
+    // The recorded asynchronous dialog thread's id; 0 when none. A request
+    // that waits for that thread takes the id before its first send to a
+    // dialog: a request served inside such a send may start another thread.
+    DWORD RecordedThreadId() const { return m_pDlgThread ? m_pDlgThread->GetThreadId() : 0; }
+    // Waits up to kDialogThreadsEndMs for the dialog thread `id` (0: none),
+    // then forgets it; one still running is left to the window's end. A thread
+    // recorded after it, by a start served meanwhile, stays recorded.
+    void WaitRecordedThread(DWORD id);
+    void WaitRecordedThread() { WaitRecordedThread(RecordedThreadId()); }
     // Before the object goes: ends every asynchronous dialog still up (also
     // those replaced by a later open, which no request waits for), and those
     // that come up from now on, and waits up to timeoutMs for all the dialog

@@ -1,9 +1,10 @@
 // Opening an asynchronous dialog, in process, with the dialog threads' steps
 // under the test's control: a held bring-forward, a start that runs out of
-// time, a request sent to the main thread while it waits for a start, the
-// next open right behind one whose announce is held, an end that arrives
-// during the hand-off's probe, a dialog thread that is slow to end or stuck in
-// its hand-off, and dialogs left up when the main window object goes.
+// time, a request sent to the main thread while it waits for a start, an open
+// served inside a request's send of an end, the next open right behind one
+// whose announce is held, an end that arrives during the hand-off's probe, a
+// dialog thread that is slow to end or stuck in its hand-off, and dialogs left
+// up when the main window object goes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -389,6 +390,96 @@ TEST_F(AsyncStart, RequestSentDuringAStartFindsItFinished) {
             main.wnd.m_pPrintingDlg.End();
         }
         EXPECT_FALSE(main.wnd.m_pPrintingDlg.IsSet());
+        g_served = nullptr;
+    }
+}
+
+// A request that ends the printing dialog and then waits for the recorded
+// thread (embossing, reprint, exit) waits for the thread recorded when it
+// began. A link that sends from several threads can have the next printing
+// open served inside that request's send of the end; the new thread it starts
+// stays recorded, and the request does not wait out its bound for it. The
+// first printing thread is held in its announce, so the end's send waits
+// while the open arrives.
+TEST_F(AsyncStart, OpenServedInsideAnEndsSendLeavesTheWaitOnTheThreadItEnds) {
+    struct Case {
+        const char* name;
+        std::function<int(CMainWnd&, LMRESPONSE&)> request;
+        bool newOpenRecorded;  // the open served inside is the last thread started
+    } cases[] = {
+        {"embossing", [](CMainWnd& w, LMRESPONSE& r) { return w.DoDakokuPrintRequest(r); }, false},
+        {"reprint",
+         [](CMainWnd& w, LMRESPONSE& r) {
+             auto req = MakeRequest<LMREQ_REPRINT>(LMCMD_REPRINT);
+             SetSlot(req.szCaption, L"内側 再印刷");
+             return w.DoReprintRequest(req, r);
+         },
+         true},
+        {"exit", [](CMainWnd& w, LMRESPONSE& r) { return w.DoExitRequest(r); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainScope main;
+        g_served = &main.wnd;
+        CHandle held(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        CHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        std::atomic<int> announces{0};
+        StepScope steps([&](ThreadStep step) {
+            if (step != ThreadStep::Announced || ++announces != 1) return;
+            ::SetEvent(held.Get());
+            ::WaitForSingleObject(release.Get(), kUpMs);
+        });
+        auto open = MakeRequest<LMREQ_PRINTING>(LMCMD_PRINTING);
+        SetSlot(open.szCaption, L"内側 2");
+        open.nPrintCount = 1;
+        LMCALLBACKDATA data{78, &open};
+
+        std::atomic<HWND> sink{nullptr};
+        std::atomic<DWORD> firstThread{0};
+        std::atomic<ULONGLONG> answeredAt{0};
+        std::atomic<int> outer{-1};
+        ModalRunner mainThread([&] {
+            const HWND h = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+            ::SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ServeProc));
+            LMRESPONSE r{};
+            OpenPrinting(main.wnd, r, L"内側 1");
+            firstThread = main.wnd.RecordedThreadId();
+            sink = h;
+            outer = c.request(main.wnd, r);
+            answeredAt = ::GetTickCount64();
+            ::DestroyWindow(h);
+        });
+        ASSERT_EQ(::WaitForSingleObject(held.Get(), kUpMs), WAIT_OBJECT_0);
+        ASSERT_TRUE(PollFor([&] { return sink.load() != nullptr; }, kUpMs));
+        const CHandle first(::OpenThread(SYNCHRONIZE, FALSE, firstThread.load()));
+        ASSERT_TRUE(first);
+        // Served inside the end's send, the first thread still held.
+        DWORD_PTR ignored = 0;
+        const bool served = ::SendMessageTimeoutW(sink.load(), kServeMessage, LM_REQUEST_WPARAM,
+                                                  reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, kUpMs, &ignored) != 0;
+        const HWND second = main.wnd.m_pPrintingDlg.Window();
+        ULONGLONG released = 0;
+        {
+            // The reprint question is answered as a user would.
+            Later answer(0, [&] {
+                if (std::string(c.name) != "reprint") return;
+                HWND dlg = nullptr;
+                if (PollFor([&] { return (dlg = ::FindWindowW(L"#32770", L"内側 再印刷")) != nullptr; }, kUpMs))
+                    ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+            });
+            released = ::GetTickCount64();
+            ::SetEvent(release.Get());
+            ASSERT_TRUE(mainThread.Wait(kUpMs + kDialogThreadsEndMs));
+        }
+        EXPECT_TRUE(served);
+        EXPECT_EQ(outer.load(), 1);
+        ASSERT_NE(second, nullptr);
+        // Not the bound run out on the new thread.
+        EXPECT_LT(answeredAt.load() - released, kDialogThreadsEndMs - 1000);
+        EXPECT_EQ(::WaitForSingleObject(first.Get(), 0), WAIT_OBJECT_0) << "the first thread still runs";
+        if (c.newOpenRecorded) {
+            EXPECT_EQ(main.wnd.RecordedThreadId(), ::GetWindowThreadProcessId(second, nullptr));
+        }
         g_served = nullptr;
     }
 }
