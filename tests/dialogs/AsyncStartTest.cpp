@@ -312,6 +312,41 @@ LRESULT CALLBACK ServeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == kServeMessage && g_served) return g_served->OnLMRequest(w, l);
     return ::DefWindowProcW(h, m, w, l);
 }
+// A window of the calling thread (the test's main thread) whose kServeMessage
+// serves a request as the dispatcher would: a request sent to it is served
+// wherever that thread takes sent messages.
+HWND CreateServeSink() {
+    const HWND h = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ::SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ServeProc));
+    return h;
+}
+
+// Holds the nth thread that takes `step` there, until released (at the
+// latest after kUpMs).
+class StepHold {
+public:
+    StepHold(ThreadStep step, int nth)
+        : m_scope([this, step, nth](ThreadStep s) {
+              if (s != step || ++m_count != nth) return;
+              ::SetEvent(m_held.Get());
+              ::WaitForSingleObject(m_release.Get(), kUpMs);
+          }) {}
+    bool WaitHeld() const { return ::WaitForSingleObject(m_held.Get(), kUpMs) == WAIT_OBJECT_0; }
+    void Release() const { ::SetEvent(m_release.Get()); }
+
+private:
+    CHandle m_held{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    CHandle m_release{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<int> m_count{0};
+    StepScope m_scope;  // last: hooked once the events exist, unhooked first
+};
+
+// Answers the reprint question with the given caption as a user would (Cancel).
+void AnswerReprintQuestion(const wchar_t* caption) {
+    HWND dlg = nullptr;
+    if (PollFor([&] { return (dlg = ::FindWindowW(L"#32770", caption)) != nullptr; }, kUpMs))
+        ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+}
 
 TEST_F(AsyncStart, RequestSentDuringAStartFindsItFinished) {
     struct Case {
@@ -325,14 +360,7 @@ TEST_F(AsyncStart, RequestSentDuringAStartFindsItFinished) {
         SCOPED_TRACE(c.name);
         MainScope main;
         g_served = &main.wnd;
-        CHandle published(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        CHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        std::atomic<int> publishes{0};
-        StepScope steps([&](ThreadStep step) {
-            if (step != ThreadStep::Published || ++publishes != 2) return;
-            ::SetEvent(published.Get());
-            ::WaitForSingleObject(release.Get(), kUpMs);
-        });
+        const StepHold hold(ThreadStep::Published, 2);
         auto reprint = MakeRequest<LMREQ_REPRINT>(c.code);
         SetSlot(reprint.szCaption, L"入れ子 再印刷");
         auto count = MakeRequest<LMREQ_VALUE>(c.code);
@@ -343,8 +371,7 @@ TEST_F(AsyncStart, RequestSentDuringAStartFindsItFinished) {
         std::atomic<HWND> first{nullptr};
         std::atomic<int> secondOpen{-1};
         ModalRunner mainThread([&] {
-            const HWND h = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-            ::SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ServeProc));
+            const HWND h = CreateServeSink();
             LMRESPONSE r{};
             OpenPrinting(main.wnd, r, L"入れ子 1");
             first = main.wnd.m_pPrintingDlg.Window();
@@ -352,17 +379,13 @@ TEST_F(AsyncStart, RequestSentDuringAStartFindsItFinished) {
             secondOpen = OpenPrinting(main.wnd, r, L"入れ子 2");
             ::DestroyWindow(h);
         });
-        ASSERT_EQ(::WaitForSingleObject(published.Get(), kUpMs), WAIT_OBJECT_0);
+        ASSERT_TRUE(hold.WaitHeld());
         ASSERT_TRUE(PollFor([&] { return sink.load() != nullptr; }, kUpMs));
         bool served = false;
         {
-            Later releaseHold(300, [&] { ::SetEvent(release.Get()); });
-            // The reprint question is answered as a user would.
+            Later releaseHold(300, [&] { hold.Release(); });
             Later answer(0, [&] {
-                if (c.code != LMCMD_REPRINT) return;
-                HWND dlg = nullptr;
-                if (PollFor([&] { return (dlg = ::FindWindowW(L"#32770", L"入れ子 再印刷")) != nullptr; }, kUpMs))
-                    ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+                if (c.code == LMCMD_REPRINT) AnswerReprintQuestion(L"入れ子 再印刷");
             });
             DWORD_PTR ignored = 0;
             served = ::SendMessageTimeoutW(sink.load(), kServeMessage, LM_REQUEST_WPARAM,
@@ -421,14 +444,7 @@ TEST_F(AsyncStart, OpenServedInsideAnEndsSendLeavesTheWaitOnTheThreadItEnds) {
         SCOPED_TRACE(c.name);
         MainScope main;
         g_served = &main.wnd;
-        CHandle held(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        CHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        std::atomic<int> announces{0};
-        StepScope steps([&](ThreadStep step) {
-            if (step != ThreadStep::Announced || ++announces != 1) return;
-            ::SetEvent(held.Get());
-            ::WaitForSingleObject(release.Get(), kUpMs);
-        });
+        const StepHold hold(ThreadStep::Announced, 1);
         auto open = MakeRequest<LMREQ_PRINTING>(LMCMD_PRINTING);
         SetSlot(open.szCaption, L"内側 2");
         open.nPrintCount = 1;
@@ -439,8 +455,7 @@ TEST_F(AsyncStart, OpenServedInsideAnEndsSendLeavesTheWaitOnTheThreadItEnds) {
         std::atomic<ULONGLONG> answeredAt{0};
         std::atomic<int> outer{-1};
         ModalRunner mainThread([&] {
-            const HWND h = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-            ::SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ServeProc));
+            const HWND h = CreateServeSink();
             LMRESPONSE r{};
             OpenPrinting(main.wnd, r, L"内側 1");
             firstThread = main.wnd.RecordedThreadId();
@@ -449,7 +464,7 @@ TEST_F(AsyncStart, OpenServedInsideAnEndsSendLeavesTheWaitOnTheThreadItEnds) {
             answeredAt = ::GetTickCount64();
             ::DestroyWindow(h);
         });
-        ASSERT_EQ(::WaitForSingleObject(held.Get(), kUpMs), WAIT_OBJECT_0);
+        ASSERT_TRUE(hold.WaitHeld());
         ASSERT_TRUE(PollFor([&] { return sink.load() != nullptr; }, kUpMs));
         const CHandle first(::OpenThread(SYNCHRONIZE, FALSE, firstThread.load()));
         ASSERT_TRUE(first);
@@ -460,15 +475,11 @@ TEST_F(AsyncStart, OpenServedInsideAnEndsSendLeavesTheWaitOnTheThreadItEnds) {
         const HWND second = main.wnd.m_pPrintingDlg.Window();
         ULONGLONG released = 0;
         {
-            // The reprint question is answered as a user would.
             Later answer(0, [&] {
-                if (std::string(c.name) != "reprint") return;
-                HWND dlg = nullptr;
-                if (PollFor([&] { return (dlg = ::FindWindowW(L"#32770", L"内側 再印刷")) != nullptr; }, kUpMs))
-                    ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+                if (std::string(c.name) == "reprint") AnswerReprintQuestion(L"内側 再印刷");
             });
             released = ::GetTickCount64();
-            ::SetEvent(release.Get());
+            hold.Release();
             ASSERT_TRUE(mainThread.Wait(kUpMs + kDialogThreadsEndMs));
         }
         EXPECT_TRUE(served);
