@@ -346,6 +346,9 @@ TEST_P(DeliveryTest, HandlerRunsInsideTheSendAndTheNextRequestWaitsForIt) {
                 [&] {
                     MSG msg;
                     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+                    // From several senders the second is awaited until the
+                    // peek has handed it over, not only until it is queued.
+                    if (concurrent) return window_->received.size() > 1;
                     return window_->received.size() > 1 || Waiting(sent ? QS_SENDMESSAGE : QS_POSTMESSAGE);
                 },
                 500);
@@ -363,7 +366,16 @@ TEST_P(DeliveryTest, HandlerRunsInsideTheSendAndTheNextRequestWaitsForIt) {
     } else {
         EXPECT_EQ(trace, (std::vector<std::string>{"enter 1", "leave 1", "enter 2", "leave 2"}));
     }
-    EXPECT_EQ(RequestBytes(window_->received[1].data, 4), Pattern(4, 2));
+    if (concurrent) {
+        // Two senders that take both requests at once may reach the window
+        // either way round; each request arrives once, whole.
+        const std::vector<uint8_t> first = RequestBytes(window_->received[0].data, 4);
+        const std::vector<uint8_t> second = RequestBytes(window_->received[1].data, 4);
+        EXPECT_TRUE((first == Pattern(4, 1) && second == Pattern(4, 2)) ||
+                    (first == Pattern(4, 2) && second == Pattern(4, 1)));
+    } else {
+        EXPECT_EQ(RequestBytes(window_->received[1].data, 4), Pattern(4, 2));
+    }
 }
 
 // The connection closes on the window's thread while a request waits for
