@@ -306,6 +306,9 @@ bool Connection::SendNext() {
         if (stopping_ || queue_.empty()) return false;
         handle = queue_.front();
         queue_.pop_front();
+        // The event wakes one sender per signal; one that finds more queued
+        // wakes another, so two requests queued at once go out side by side.
+        if (!queue_.empty()) SetEvent(queuedEvent_.Get());
         const auto it = requests_.find(handle);
         if (it == requests_.end()) return true;  // released by a guessed handle before its delivery
         inFlight_.insert(handle);
