@@ -65,6 +65,9 @@ std::shared_ptr<Connection> Connection::Open(std::wstring_view serverName) {
         return nullptr;
     }
     connection->ReadSettings();
+    connection->trace_.Start(serverName, connection->delivery_ == Delivery::Send         ? "send"
+                                         : connection->delivery_ == Delivery::Concurrent ? "concurrent"
+                                                                                         : "post");
     return connection;
 }
 
@@ -114,8 +117,9 @@ bool Connection::Respond(uint64_t hMessage, const void* response, uint32_t lengt
         synthetic = it->second->synthetic;
     }
     if (synthetic) return true;  // the link's own request: there is nobody to answer
-    if (linkLost_) return false;
-    return WriteFrame(lmlink::BuildFrame(lmlink::kFrameResponse, 0, id, response, length));
+    const bool written = !linkLost_ && WriteFrame(lmlink::BuildFrame(lmlink::kFrameResponse, 0, id, response, length));
+    trace_.Step("respond", id, written, written ? 0 : ::GetLastError());
+    return written;
 }
 
 bool Connection::Release(uint64_t hMessage) {
@@ -130,7 +134,8 @@ bool Connection::Release(uint64_t hMessage) {
     if (!request->synthetic && !linkLost_) {
         // The spooler side learns of the release even when the write fails
         // later on; the memory goes either way.
-        WriteFrame(lmlink::BuildFrame(lmlink::kFrameClosed, 0, request->id, nullptr, 0));
+        const bool written = WriteFrame(lmlink::BuildFrame(lmlink::kFrameClosed, 0, request->id, nullptr, 0));
+        trace_.Step("release", request->id, written, written ? 0 : ::GetLastError());
     }
     return true;
 }
@@ -247,19 +252,23 @@ void Connection::HandleMessage(const uint8_t* message, size_t size) {
     lmlink::FrameHeader header{};
     if (!lmlink::ReadHeader(message, size, header) || header.kind != lmlink::kFrameRequest ||
         header.length < lmlink::kMinRequest || header.length > lmlink::kMaxRequest) {
-        return;  // not a request frame: dropped
+        trace_.Step("drop", header.id, false);  // not a request frame: dropped
+        return;
     }
     auto request = std::make_unique<Request>();
     request->id = header.id;
     if (!request->memory.Fill(message + lmlink::kHeaderSize, header.length,
                               (header.flags & lmlink::kFlagGuarded) != 0)) {
+        trace_.Step("drop", header.id, false, ::GetLastError());
         return;
     }
+    trace_.Step("read", header.id, true);
     Deliver(std::move(request));
 }
 
 void Connection::Deliver(std::unique_ptr<Request> request) {
     Request* const posted = request.get();
+    const uint32_t id = posted->id;  // the request is not read once posted
     HWND window = nullptr;
     UINT message = 0;
     const uint64_t handle = g_nextMessage.fetch_add(1);
@@ -278,8 +287,10 @@ void Connection::Deliver(std::unique_ptr<Request> request) {
     }
     // Once posted, the request belongs to the window's thread until Release();
     // it is not touched here again.
-    if (!Pause(DrawPause()) ||
-        !PostMessageW(window, message, LM_REQUEST_WPARAM, reinterpret_cast<LPARAM>(&posted->callback))) {
+    const bool delivered = Pause(DrawPause()) && PostMessageW(window, message, LM_REQUEST_WPARAM,
+                                                              reinterpret_cast<LPARAM>(&posted->callback)) != FALSE;
+    trace_.Step("post", id, delivered, delivered ? 0 : ::GetLastError());
+    if (!delivered) {
         std::lock_guard lock(mutex_);
         requests_.erase(handle);
     }
@@ -299,6 +310,7 @@ bool Connection::SendNext() {
     uint64_t turn = 0;
     DWORD pause = 0;
     LPARAM callback = 0;
+    uint32_t id = 0;
     HWND window = nullptr;
     UINT message = 0;
     {
@@ -315,6 +327,7 @@ bool Connection::SendNext() {
         turn = nextTurn_++;
         pause = DrawPause();
         callback = reinterpret_cast<LPARAM>(&it->second->callback);
+        id = it->second->id;
         window = window_;
         message = message_;
     }
@@ -329,6 +342,7 @@ bool Connection::SendNext() {
     turnTaken_.notify_all();
     sent = sent && IsWindow(window) != FALSE;
     if (sent) SendMessageW(window, message, LM_REQUEST_WPARAM, callback);
+    trace_.Step("send", id, sent);
     std::unique_ptr<Request> orphan;  // freed outside the lock
     {
         std::lock_guard lock(mutex_);
@@ -352,6 +366,7 @@ DWORD Connection::DrawPause() { return shaking_ ? std::uniform_int_distribution<
 bool Connection::Pause(DWORD ms) { return !shaking_ || WaitForSingleObject(stopEvent_.Get(), ms) == WAIT_TIMEOUT; }
 
 void Connection::OnLinkLost() {
+    trace_.Step("lost", kLinkLostId, false, ::GetLastError());
     linkLost_ = true;
     static constexpr int32_t kExitCode = LMCMD_EXIT;
     auto request = std::make_unique<Request>();

@@ -8,6 +8,7 @@
 //    or concurrent) and LM_LINK_SHAKE_SEED (a pause of 0 to kShakeMaxMs
 //    before each delivery, from a std::mt19937 with that seed). Register()
 //    names the window and starts the reader (when sending, the senders too).
+//    LM_LINK_TRACE (LinkTrace.h) traces each request's steps to a file.
 // 2. The reader reads one frame at a time. A valid REQUEST becomes a Request
 //    (its LMCALLBACKDATA and a copy of the bytes) under a fresh hMessage and
 //    is delivered as msg(wParam 24, lParam = &callback). Post: the reader
@@ -52,6 +53,7 @@
 #include <vector>
 
 #include "link/Records.h"
+#include "serverlink/LinkTrace.h"
 #include "serverlink/RequestMemory.h"
 #include "framework/Handle.h"
 
@@ -123,6 +125,7 @@ private:
     Delivery delivery_ = Delivery::Post;
     bool shaking_ = false;
     std::mt19937 shake_;
+    LinkTrace trace_;  // set by Open(), then written from every thread
 
     std::mutex mutex_;  // guards everything below
     HWND window_ = nullptr;

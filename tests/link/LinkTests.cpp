@@ -446,6 +446,59 @@ TEST_P(DeliveryTest, CloseInsideTheHandlerReturnsAtOnce) {
 
 // The delivery setting is read when the connection opens; anything but
 // "send" or "concurrent" (in any case) posts.
+// LM_LINK_TRACE: each step of a request is one line of <folder>\<pid>.log,
+// so that a request that goes unanswered shows how far it came.
+TEST_P(DeliveryTest, TraceHasALinePerStepOfEachRequest) {
+    const std::wstring folder = MakeTempDir(L"lmtrace");
+    ASSERT_FALSE(folder.empty());
+    {
+        const ScopedEnv trace(L"LM_LINK_TRACE", folder);
+        Reopen(GetParam().setting);
+    }
+    Register();
+    ASSERT_TRUE(pipe_->Write(std::vector<uint8_t>(15, 0x4C), 2000));  // shorter than a header: dropped
+    ASSERT_TRUE(pipe_->Write(Request(41, Pattern(4, 41)), 2000));
+    ASSERT_TRUE(WaitFor(1));
+    const uint64_t handle = window_->received[0].data->hMessage;
+    const std::vector<uint8_t> answer(LM_RESPONSE_SIZE, 0x5A);
+    EXPECT_EQ(RtouResponseMessage(server_, handle, answer.data(), LM_RESPONSE_SIZE), 1);
+    EXPECT_EQ(RtouCloseMessage(server_, handle), 1);
+    Close();  // the senders are back from their sends
+
+    const std::wstring path = folder + L"\\" + std::to_wstring(GetCurrentProcessId()) + L".log";
+    std::string text;
+    {
+        const CHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file) << "no trace file";
+        char buffer[4096];
+        DWORD read = 0;
+        while (ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+    }
+    DeleteFileW(path.c_str());
+    RemoveDirectoryW(folder.c_str());
+    SCOPED_TRACE(text);
+    std::string name(name_.begin(), name_.end());  // the test's names are ASCII
+    const auto at = [&text](const std::string& step) {
+        const size_t found = text.find(step);
+        EXPECT_NE(found, std::string::npos) << "missing:" << step;
+        return found;
+    };
+    const size_t open = at(" open server=" + name + " delivery=" + GetParam().name + "\n");
+    const size_t drop = at(" drop id=0 ok=0 error=0\n");
+    const size_t read = at(" read id=41 ok=1\n");
+    const size_t respond = at(" respond id=41 ok=1\n");
+    const size_t release = at(" release id=41 ok=1\n");
+    // A send's line is written once its handler has returned, which may be
+    // after the test's answer and release.
+    const size_t delivered = at(GetParam().sent ? " send id=41 ok=1\n" : " post id=41 ok=1\n");
+    EXPECT_LT(open, drop);
+    EXPECT_LT(drop, read);
+    EXPECT_LT(read, delivered);
+    EXPECT_LT(read, respond);
+    EXPECT_LT(respond, release);
+}
+
 TEST_F(LinkTest, DeliverySettingIsReadWhenTheConnectionOpens) {
     const std::pair<const wchar_t*, bool> cases[] = {{L"", false},         {L"post", false},      {L"send", true},
                                                      {L"Send", true},      {L"concurrent", true}, {L"CONCURRENT", true},

@@ -2,11 +2,15 @@
 // each run by its own lmdrive with the same short job (a printing dialog with
 // sheet counts and cancel, the embossing dialog, a tape feed opened and
 // closed, the exit). Every job ends with exit 0; a failure names its round and
-// job and shows lmdrive's output.
+// job and shows lmdrive's output and the link's trace of that job's monitor.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +42,19 @@ const std::vector<std::wstring> kJob = {
     L"exit",
 };
 
+// The link's trace of the monitor that lmdrive names in its first line of
+// stderr ("... monitor process <pid> connected ..."); empty when there is none.
+std::string MonitorTrace(const std::wstring& folder, const std::string& lmdriveErr) {
+    const std::string tag = "monitor process ";
+    const size_t at = lmdriveErr.find(tag);
+    if (at == std::string::npos) return {};
+    const unsigned long pid = std::strtoul(lmdriveErr.c_str() + at + tag.size(), nullptr, 10);
+    std::ifstream file(std::filesystem::path(folder) / (std::to_wstring(pid) + L".log"), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 long long MillisSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
@@ -46,6 +63,11 @@ long long MillisSince(std::chrono::steady_clock::time_point start) {
 
 TEST(ManyMonitors, ThirtyJobsAtOnceThreeRounds) {
     const std::wstring lmdrive = ModuleDir() + L"lmdrive.exe";
+    // Every monitor traces its link, so that a job that fails shows where its
+    // last request went (read, posted, answered) without a run again.
+    const std::wstring traces = MakeTempDir(L"lmmany");
+    ASSERT_FALSE(traces.empty());
+    const ScopedEnv trace(L"LM_LINK_TRACE", traces);
     const auto start = std::chrono::steady_clock::now();
     for (int round = 1; round <= kRounds; ++round) {
         const auto roundStart = std::chrono::steady_clock::now();
@@ -66,11 +88,14 @@ TEST(ManyMonitors, ThirtyJobsAtOnceThreeRounds) {
             ADD_FAILURE() << "round " << round << ", job " << j + 1 << ": exit " << r.exitCode
                           << (r.timedOut ? " (timed out)" : "") << " after " << r.ms << " ms\nstdout:\n"
                           << r.out << "stderr:\n"
-                          << r.err;
+                          << r.err << "the link's trace of its monitor:\n"
+                          << MonitorTrace(traces, r.err);
         }
         std::printf("round %d: %d of %d jobs failed, slowest %lu ms, round %lld ms\n", round, failed, kJobs,
                     static_cast<unsigned long>(slowest), MillisSince(roundStart));
         std::fflush(stdout);
     }
     std::printf("%d rounds in %lld ms\n", kRounds, MillisSince(start));
+    std::error_code ignored;
+    std::filesystem::remove_all(traces, ignored);
 }
