@@ -4,8 +4,9 @@
 // <folder>\<process id>.log. Off, and nothing opened, when it is unset.
 //
 // How it works: Start() opens the file once per connection, for appending
-// only, so each line goes out whole in one WriteFile even when the reader,
-// the senders and the window's thread write at once. A line is
+// only. Each line goes out whole in one WriteFile, one writer at a time in
+// the process, whether the reader, a sender or the window's thread writes
+// it. A line is
 //   <ms since boot> t<thread id> <step> id=<frame id> ok=<0|1>[ error=<n>]
 // with the steps open, read, drop, post, send (once SendMessageW has
 // returned), respond, release and lost.
@@ -24,7 +25,6 @@ public:
     // Reads LM_LINK_TRACE and, when it names a folder, opens the file and
     // writes the connection's first line.
     void Start(std::wstring_view serverName, std::string_view delivery);
-    bool On() const { return static_cast<bool>(file_); }
     // One step of request `id`; `error` is written when the step failed.
     void Step(std::string_view step, uint32_t id, bool ok, DWORD error = 0) const;
 

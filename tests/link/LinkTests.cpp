@@ -463,18 +463,21 @@ TEST_P(DeliveryTest, TraceHasALinePerStepOfEachRequest) {
     const std::vector<uint8_t> answer(LM_RESPONSE_SIZE, 0x5A);
     EXPECT_EQ(RtouResponseMessage(server_, handle, answer.data(), LM_RESPONSE_SIZE), 1);
     EXPECT_EQ(RtouCloseMessage(server_, handle), 1);
-    Close();  // the senders are back from their sends
+    Close();
 
     const std::wstring path = folder + L"\\" + std::to_wstring(GetCurrentProcessId()) + L".log";
+    // A send's line is written by its sender once SendMessageW has returned,
+    // which may be after the test's answer and release, and even after the
+    // close, which does not wait for a sender still inside its send.
+    const std::string delivered = GetParam().sent ? " send id=41 ok=1\n" : " post id=41 ok=1\n";
     std::string text;
-    {
-        const CHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, 0, nullptr));
-        ASSERT_TRUE(file) << "no trace file";
-        char buffer[4096];
-        DWORD read = 0;
-        while (ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
-    }
+    PollFor(
+        [&] {
+            text = ReadFileBytes(path);
+            return text.find(delivered) != std::string::npos;
+        },
+        2000);
+    ASSERT_FALSE(text.empty()) << "no trace file";
     DeleteFileW(path.c_str());
     RemoveDirectoryW(folder.c_str());
     SCOPED_TRACE(text);
@@ -489,12 +492,9 @@ TEST_P(DeliveryTest, TraceHasALinePerStepOfEachRequest) {
     const size_t read = at(" read id=41 ok=1\n");
     const size_t respond = at(" respond id=41 ok=1\n");
     const size_t release = at(" release id=41 ok=1\n");
-    // A send's line is written once its handler has returned, which may be
-    // after the test's answer and release.
-    const size_t delivered = at(GetParam().sent ? " send id=41 ok=1\n" : " post id=41 ok=1\n");
     EXPECT_LT(open, drop);
     EXPECT_LT(drop, read);
-    EXPECT_LT(read, delivered);
+    EXPECT_LT(read, at(delivered));
     EXPECT_LT(read, respond);
     EXPECT_LT(respond, release);
 }

@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,10 +47,7 @@ std::string MonitorTrace(const std::wstring& folder, const std::string& lmdriveE
     const size_t at = lmdriveErr.find(tag);
     if (at == std::string::npos) return {};
     const unsigned long pid = std::strtoul(lmdriveErr.c_str() + at + tag.size(), nullptr, 10);
-    std::ifstream file(std::filesystem::path(folder) / (std::to_wstring(pid) + L".log"), std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return ReadFileBytes(folder + L"\\" + std::to_wstring(pid) + L".log");
 }
 
 long long MillisSince(std::chrono::steady_clock::time_point start) {

@@ -65,8 +65,10 @@ void TempFile::Write(const std::string& bytes) const {
     WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-std::string TempFile::Read() const {
-    const CHandle file(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+std::string TempFile::Read() const { return ReadFileBytes(path_); }
+
+std::string ReadFileBytes(const std::wstring& path) {
+    const CHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                    OPEN_EXISTING, 0, nullptr));
     std::string bytes;
     if (!file) return bytes;

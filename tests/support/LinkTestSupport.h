@@ -59,6 +59,9 @@ private:
     std::wstring path_;
 };
 
+// A whole file's bytes; empty when it is missing.
+std::string ReadFileBytes(const std::wstring& path);
+
 // Sets an environment variable for this process (and so its children) and
 // restores the old value.
 class ScopedEnv {
