@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "framework/Dpi.h"
 #include "framework/Strings.h"
 
 CCheckDialog::CCheckDialog(UINT templateId, LPCWSTR title, HWND parent)

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "framework/Dpi.h"
 #include "framework/ResourceModule.h"
 #include "mainwnd/WindowMessages.h"
 #include "res/resource.h"

@@ -25,7 +25,8 @@
 #include <string>
 
 #include "framework/Dialog.h"
-#include "framework/Dpi.h"
+#include "framework/DialogLayout.h"
+#include "framework/Icons.h"
 
 class CLMDialog : public CDialog {
 public:

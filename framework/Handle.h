@@ -1,30 +1,60 @@
-// Owning wrappers for kernel handles: one owner, closed exactly once, not copyable.
+// One owner for each thing the system hands out and we must give back: a kernel
+// handle, an icon, a GDI object. Written once (CScoped) and named per use
+// (CHandle, CIcon, CFont): movable, not copyable, given back exactly once, by
+// its owner. A window given an icon or a font (WM_SETICON, STM_SETICON,
+// WM_SETFONT) does not copy it: the owner outlives the window's use.
 #pragma once
 #include <windows.h>
+
 #include <utility>
 
-class CHandle {
+// Traits: `Type`, `Valid(Type)` (false for every value that is not a live
+// object: such a value is stored as null) and `Free(Type)`.
+template <class Traits>
+class CScoped {
 public:
-    CHandle() noexcept = default;
-    explicit CHandle(HANDLE h) noexcept : m_h(Valid(h) ? h : nullptr) {}
-    CHandle(CHandle&& other) noexcept : m_h(std::exchange(other.m_h, nullptr)) {}
-    CHandle& operator=(CHandle&& other) noexcept {
+    using Type = typename Traits::Type;
+
+    CScoped() noexcept = default;
+    explicit CScoped(Type h) noexcept : m_h(Traits::Valid(h) ? h : nullptr) {}
+    CScoped(CScoped&& other) noexcept : m_h(std::exchange(other.m_h, nullptr)) {}
+    CScoped& operator=(CScoped&& other) noexcept {
         if (this != &other) Reset(std::exchange(other.m_h, nullptr));
         return *this;
     }
-    CHandle(const CHandle&) = delete;
-    CHandle& operator=(const CHandle&) = delete;
-    ~CHandle() { Reset(); }
+    CScoped(const CScoped&) = delete;
+    CScoped& operator=(const CScoped&) = delete;
+    ~CScoped() { Reset(); }
 
-    HANDLE Get() const noexcept { return m_h; }
+    Type Get() const noexcept { return m_h; }
     explicit operator bool() const noexcept { return m_h != nullptr; }
-    void Reset(HANDLE h = nullptr) noexcept {
-        if (m_h) ::CloseHandle(m_h);
-        m_h = Valid(h) ? h : nullptr;
+    void Reset(Type h = nullptr) noexcept {
+        if (m_h) Traits::Free(m_h);
+        m_h = Traits::Valid(h) ? h : nullptr;
     }
-    HANDLE Release() noexcept { return std::exchange(m_h, nullptr); }
+    Type Release() noexcept { return std::exchange(m_h, nullptr); }
 
 private:
-    static bool Valid(HANDLE h) noexcept { return h != nullptr && h != INVALID_HANDLE_VALUE; }
-    HANDLE m_h = nullptr;
+    Type m_h = nullptr;
 };
+
+struct KernelHandleTraits {
+    using Type = HANDLE;
+    static bool Valid(HANDLE h) noexcept { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void Free(HANDLE h) noexcept { ::CloseHandle(h); }
+};
+struct IconTraits {
+    using Type = HICON;
+    static bool Valid(HICON h) noexcept { return h != nullptr; }
+    static void Free(HICON h) noexcept { ::DestroyIcon(h); }
+};
+template <class T>
+struct GdiObjectTraits {
+    using Type = T;
+    static bool Valid(T h) noexcept { return h != nullptr; }
+    static void Free(T h) noexcept { ::DeleteObject(h); }
+};
+
+using CHandle = CScoped<KernelHandleTraits>;
+using CIcon = CScoped<IconTraits>;
+using CFont = CScoped<GdiObjectTraits<HFONT>>;

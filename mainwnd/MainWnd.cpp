@@ -1,5 +1,6 @@
 #include "mainwnd/MainWnd.h"
 
+#include "framework/Dpi.h"
 #include "framework/ResourceModule.h"
 #include "link/RequestCodes.h"
 #include "link/ServerLink.h"

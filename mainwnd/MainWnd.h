@@ -13,7 +13,7 @@
 #include "dialogs/AsyncDialog.h"
 #include "dialogs/ThreadSteps.h"
 #include "framework/Array.h"
-#include "framework/Dpi.h"
+#include "framework/Icons.h"
 #include "framework/Thread.h"
 #include "framework/Wnd.h"
 #include "link/Records.h"

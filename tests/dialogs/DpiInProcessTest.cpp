@@ -95,7 +95,7 @@ protected:
     void SetUp() override {
         ASSERT_NE(m_resources.Get(), nullptr);
         // Wine has the per-DPI metrics; the seam keeps them.
-        ASSERT_NE(PlatformDpiCalls().getSystemMetricsForDpi, nullptr);
+        ASSERT_NE(PlatformDpiCalls().getSystemMetricsForDpi, FallbackDpiCalls().getSystemMetricsForDpi);
         g_dpi = USER_DEFAULT_SCREEN_DPI;
         g_v2 = true;
     }
@@ -264,7 +264,8 @@ TEST_F(DialogsAtOtherScales, AMoveToAnotherScaleScalesLayoutOrOnlyIcons) {
 // Where the system lacks the per-monitor functions: the system DPI for every
 // window, metrics scaled from the system's, and a dialog that scales itself.
 TEST(DpiFallbacks, SystemDpiAndScaledMetricsWhereThePerMonitorFunctionsAreMissing) {
-    const DpiCalls none{nullptr, nullptr, nullptr, nullptr, nullptr, [] { return 120u; }};
+    DpiCalls none = FallbackDpiCalls();
+    none.getSystemDpi = [] { return 120u; };
     DpiSeam seam(none);
     EXPECT_EQ(WindowDpi(::GetDesktopWindow()), 120u);
     EXPECT_EQ(SystemDpi(), 120u);
@@ -287,9 +288,11 @@ TEST(DpiFallbacks, WhoScalesADialogFollowsItsAwareness) {
         {DPI_AWARENESS_PER_MONITOR_AWARE, false, DialogScaling::Own},
         {DPI_AWARENESS_PER_MONITOR_AWARE, true, DialogScaling::System},
     };
-    DpiCalls calls{
-        nullptr,    nullptr,       &SeamWindowContext, [](DPI_AWARENESS_CONTEXT) { return awareness.load(); },
-        &SeamEqual, &SeamSystemDpi};
+    DpiCalls calls = FallbackDpiCalls();
+    calls.getWindowDpiAwarenessContext = &SeamWindowContext;
+    calls.getAwarenessFromDpiAwarenessContext = [](DPI_AWARENESS_CONTEXT) { return awareness.load(); };
+    calls.areDpiAwarenessContextsEqual = &SeamEqual;
+    calls.getSystemDpi = &SeamSystemDpi;
     DpiSeam seam(calls);
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.awareness));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "framework/Dpi.h"
 #include "viewer/ViewerMessages.h"
@@ -29,7 +30,6 @@ CStandInWindow::CStandInWindow(const StandInArgs& args, const StandInSettings& s
 
 CStandInWindow::~CStandInWindow() {
     if (m_hWnd) ::DestroyWindow(m_hWnd);
-    if (m_hFont) ::DeleteObject(m_hFont);
 }
 
 bool CStandInWindow::Create(HINSTANCE instance, int showCommand) {
@@ -110,14 +110,10 @@ void CStandInWindow::OnCreate() {
 void CStandInWindow::ApplyDpi(UINT dpi) {
     m_dpi = dpi;
     // Japanese paths need a Japanese-capable face.
-    HFONT font =
-        ::CreateFontW(-Scaled(kFontHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS UI Gothic");
-    if (m_hLabel && font) ::SendMessageW(m_hLabel, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    if (font) {
-        if (m_hFont) ::DeleteObject(m_hFont);
-        m_hFont = font;
-    }
+    CFont font(::CreateFontW(-Scaled(kFontHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS UI Gothic"));
+    if (m_hLabel && font) ::SendMessageW(m_hLabel, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+    if (font) m_font = std::move(font);
     Layout();
 }
 

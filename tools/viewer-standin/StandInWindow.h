@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "EventLog.h"
 #include "Settings.h"
+#include "framework/Handle.h"
 
 class CStandInWindow {
 public:
@@ -39,7 +40,7 @@ private:
     CEventLog& m_log;
     HWND m_hWnd = nullptr;
     HWND m_hLabel = nullptr;
-    HFONT m_hFont = nullptr;  // owned: deleted with the object
+    CFont m_font;  // the label's; deleted after the window (the destructor destroys it)
     UINT m_dpi = USER_DEFAULT_SCREEN_DPI;
     size_t m_nextAnswer = 0;
     bool m_ending = false;
