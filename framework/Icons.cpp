@@ -21,8 +21,8 @@ LoadIconWithScaleDownFn ScaleDownLoader() {
     static const LoadIconWithScaleDownFn loader = [] {
         HMODULE comctl = ::GetModuleHandleW(L"comctl32.dll");
         if (!comctl) comctl = ::LoadLibraryW(L"comctl32.dll");
-        const auto found = comctl ? reinterpret_cast<LoadIconWithScaleDownFn>(reinterpret_cast<void*>(
-                                        ::GetProcAddress(comctl, "LoadIconWithScaleDown")))
+        const auto found = comctl ? reinterpret_cast<LoadIconWithScaleDownFn>(
+                                        reinterpret_cast<void*>(::GetProcAddress(comctl, "LoadIconWithScaleDown")))
                                   : nullptr;
         return found ? found : &NoScaledIcon;
     }();
