@@ -29,10 +29,9 @@ void CCheckDialog::ShowIcons(UINT dpi) {
     // The first control of each check template, the system's warning sign.
     HWND sign = ::GetWindow(m_hWnd, GW_CHILD);
     if (!sign || (::GetWindowLongW(sign, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) return;
-    CIcon icon(LoadSystemIconAtSize(IDI_WARNING, MetricForDpi(SM_CXICON, dpi)));
-    if (!icon.Get()) return;  // the static keeps the icon it has
-    ::SendMessageW(sign, STM_SETICON, reinterpret_cast<WPARAM>(icon.Get()), 0);
-    m_warningSign = std::move(icon);
+    const HICON icon = SystemIconAtSize(IDI_WARNING, MetricForDpi(SM_CXICON, dpi));
+    // Without it the static keeps the icon it has.
+    if (icon) ::SendMessageW(sign, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
 }
 
 void CCheckDialog::OnOK() { EndWith(IDOK); }

@@ -49,7 +49,6 @@ private:
 
     int m_bNoDisplay = 0;
     CButton m_chkNoDisplay;
-    CIcon m_warningSign;  // the template's SS_ICON static shows it
 };
 
 class CDakokuCheck : public CCheckDialog {

@@ -12,8 +12,8 @@
 // DPI (framework/Dpi.h): the template's layout in dialog units is made for the
 // DPI of the dialog's monitor, as it comes up and again when that changes
 // (WM_DPICHANGED): by the dialog manager of per-monitor v2, elsewhere by the
-// dialog itself from the layout it recorded. Either way the icons are loaded
-// again at the new sizes (ShowIcons).
+// dialog itself from the layout it recorded. Either way the dialog is given
+// the icons of the new sizes (ShowIcons).
 //
 // A derived class calls CLMDialog::OnInitDialog first (icons and caption),
 // does its own setting up, and calls AnnounceShown() when the dialog is about

@@ -1,8 +1,10 @@
 #include "framework/Icons.h"
 
-#include <utility>
+#include <mutex>
+#include <vector>
 
 #include "framework/Dpi.h"
+#include "framework/Handle.h"
 
 namespace {
 
@@ -29,24 +31,53 @@ LoadIconWithScaleDownFn ScaleDownLoader() {
     return loader;
 }
 
-}  // namespace
-
-HICON LoadIconAtSize(HINSTANCE module, UINT id, int size) {
+HICON LoadModuleIcon(HINSTANCE module, ULONG_PTR id, int size) {
     // Not LR_SHARED, which would ignore the size.
     return static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
 }
 
-HICON LoadSystemIconAtSize(LPCWSTR name, int size) {
+HICON LoadSystemIcon(HINSTANCE, ULONG_PTR id, int size) {
     HICON icon = nullptr;
-    return SUCCEEDED(ScaleDownLoader()(nullptr, name, size, size, &icon)) ? icon : nullptr;
+    return SUCCEEDED(ScaleDownLoader()(nullptr, MAKEINTRESOURCEW(id), size, size, &icon)) ? icon : nullptr;
+}
+
+struct KeptIcon {
+    HINSTANCE module;  // null for the system's
+    ULONG_PTR id;
+    int size;
+    CIcon icon;  // null when the load failed: not tried again
+};
+
+// Loading happens under the lock: LoadImageW sends no message, so no other
+// thread's window can be waiting on the holder.
+std::mutex g_lock;
+std::vector<KeptIcon> g_kept;
+
+HICON Kept(HINSTANCE module, ULONG_PTR id, int size, HICON (*load)(HINSTANCE, ULONG_PTR, int)) {
+    const std::lock_guard<std::mutex> hold(g_lock);
+    for (const KeptIcon& k : g_kept) {
+        if (k.module == module && k.id == id && k.size == size) return k.icon.Get();
+    }
+    g_kept.push_back({module, id, size, CIcon(load(module, id, size))});
+    return g_kept.back().icon.Get();
+}
+
+}  // namespace
+
+HICON IconAtSize(HINSTANCE module, UINT id, int size) { return Kept(module, id, size, &LoadModuleIcon); }
+
+HICON SystemIconAtSize(LPCWSTR name, int size) {
+    return Kept(nullptr, reinterpret_cast<ULONG_PTR>(name), size, &LoadSystemIcon);
+}
+
+size_t KeptIconCount() {
+    const std::lock_guard<std::mutex> hold(g_lock);
+    return g_kept.size();
 }
 
 void CWindowIcons::Set(HWND hWnd, HINSTANCE module, UINT id, UINT dpi) {
-    CIcon big(LoadIconAtSize(module, id, MetricForDpi(SM_CXICON, dpi)));
-    CIcon small(LoadIconAtSize(module, id, MetricForDpi(SM_CXSMICON, dpi)));
-    ::SendMessageW(hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
-    ::SendMessageW(hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
-    // The icons before are destroyed only now that the window has let go of them.
-    m_big = std::move(big);
-    m_small = std::move(small);
+    m_big = IconAtSize(module, id, MetricForDpi(SM_CXICON, dpi));
+    m_small = IconAtSize(module, id, MetricForDpi(SM_CXSMICON, dpi));
+    ::SendMessageW(hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_big));
+    ::SendMessageW(hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_small));
 }

@@ -1,8 +1,8 @@
-// Private bytes and handle count, read from outside, of the floor and the
-// monitor run side by side: after start, halfway through and after the
-// requests, halfway through and after the dialog open/close cycles. Growth is
-// judged on the second half of each phase, after the first half has warmed
-// every cache and pool.
+// Private bytes, handles, GDI and USER objects and windows, read from outside,
+// of the bare floor and the monitor run side by side: after start, halfway
+// through and after the requests, halfway through and after the dialog
+// open/close cycles. Growth is judged on the second half of each phase, after
+// the first half has warmed every cache and pool, against the bare floor's.
 #include <array>
 
 #include "bench/driver/Measures.h"
@@ -138,23 +138,39 @@ void MeasureMemory(const Options& options, Report& report) {
     const std::string afterCycles = Format("after %d dialog open/close", options.memoryCycles);
     const std::pair<int, std::string> points[] = {{0, "after start"}, {2, afterRequests}, {4, afterCycles}};
     for (const auto& [i, label] : points) {
-        report.Add({"private bytes " + label, Mb(f[i].privateBytes), Mb(m[i].privateBytes),
-                    Format("+%.2f MB", static_cast<double>(overFloor(i)) / 1048576.0), "<= floor + 2 MB",
+        report.Add({"private bytes " + label, Mb(f[i].privateBytes) + " (bare floor)", Mb(m[i].privateBytes),
+                    Format("+%.2f MB", static_cast<double>(overFloor(i)) / 1048576.0), "<= bare floor + 2 MB",
                     overFloor(i) <= kMaxOverFloor ? Verdict::Met : Verdict::Missed});
     }
+    // Growth over a second half: none beyond the bare floor's and the noise.
+    auto grownNoMore = [&](int from, int to) {
+        const size_t floorGrowth =
+            f[to].privateBytes > f[from].privateBytes ? f[to].privateBytes - f[from].privateBytes : 0;
+        return m[to].privateBytes <= m[from].privateBytes + floorGrowth + kMaxGrowth ? Verdict::Met : Verdict::Missed;
+    };
     report.Add({"private bytes growth, 2nd half of requests", SignedKb(f[1].privateBytes, f[2].privateBytes),
-                SignedKb(m[1].privateBytes, m[2].privateBytes), "", "none (<= 256 KB)",
-                m[2].privateBytes <= m[1].privateBytes + kMaxGrowth ? Verdict::Met : Verdict::Missed});
+                SignedKb(m[1].privateBytes, m[2].privateBytes), "", "<= bare floor's + 256 KB", grownNoMore(1, 2)});
     report.Add({"private bytes growth, 2nd half of dialog cycles", SignedKb(f[3].privateBytes, f[4].privateBytes),
-                SignedKb(m[3].privateBytes, m[4].privateBytes), "", "none (<= 256 KB)",
-                m[4].privateBytes <= m[3].privateBytes + kMaxGrowth ? Verdict::Met : Verdict::Missed});
-    // Flat: no handle added over the second half of either phase.
-    report.Add({"handles: start / requests / dialog cycles",
-                Format("%lu / %lu / %lu", f[0].handles, f[2].handles, f[4].handles),
-                Format("%lu / %lu / %lu", m[0].handles, m[2].handles, m[4].handles), "", "flat",
-                m[2].handles <= m[1].handles && m[4].handles <= m[3].handles ? Verdict::Met : Verdict::Missed});
+                SignedKb(m[3].privateBytes, m[4].privateBytes), "", "<= bare floor's + 256 KB", grownNoMore(3, 4)});
+    // Flat: nothing added over the second half of either phase.
+    auto counts = [&](const char* figure, DWORD ProcessStats::*count) {
+        const bool flat = m[2].*count <= m[1].*count && m[4].*count <= m[3].*count;
+        report.Add({Format("%s: start / requests / dialog cycles", figure),
+                    Format("%lu / %lu / %lu", f[0].*count, f[2].*count, f[4].*count),
+                    Format("%lu / %lu / %lu", m[0].*count, m[2].*count, m[4].*count), "", "flat",
+                    flat ? Verdict::Met : Verdict::Missed});
+    };
+    counts("handles", &ProcessStats::handles);
+    counts("GDI objects", &ProcessStats::gdiObjects);
+    counts("USER objects", &ProcessStats::userObjects);
+    counts("windows", &ProcessStats::windows);
     report.Note(
         Format("memory figures: private bytes from %s, handles from %s", m[0].privateSource, m[0].handleSource));
+    if (m[0].gdiObjects == 0 && m[0].userObjects == 0) {
+        report.Note(
+            "memory figures: GetGuiResources answers 0 GDI and 0 USER objects here; the windows row counts "
+            "USER objects of our own (every window of the process, by enumeration)");
+    }
 }
 
 }  // namespace lmbench

@@ -56,6 +56,31 @@ bool CountHandlesInSystemTable(DWORD pid, DWORD& count) {
     return false;
 }
 
+DWORD CountWindows(DWORD pid) {
+    struct Count {
+        DWORD pid;
+        DWORD windows;
+    } count{pid, 0};
+    ::EnumWindows(
+        [](HWND top, LPARAM param) -> BOOL {
+            auto* c = reinterpret_cast<Count*>(param);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(top, &owner);
+            if (owner != c->pid) return TRUE;
+            ++c->windows;
+            ::EnumChildWindows(
+                top,
+                [](HWND, LPARAM p) -> BOOL {
+                    ++reinterpret_cast<Count*>(p)->windows;
+                    return TRUE;
+                },
+                param);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count.windows;
+}
+
 }  // namespace
 
 ProcessStats ReadProcessStats(DWORD pid) {
@@ -84,6 +109,9 @@ ProcessStats ReadProcessStats(DWORD pid) {
         stats.handleSource = "system handle table";
     }
     stats.threads = CountThreads(pid);
+    stats.gdiObjects = ::GetGuiResources(process.Get(), GR_GDIOBJECTS);
+    stats.userObjects = ::GetGuiResources(process.Get(), GR_USEROBJECTS);
+    stats.windows = CountWindows(pid);
     stats.ok = stats.privateBytes != 0 && stats.handles != 0;
     return stats;
 }

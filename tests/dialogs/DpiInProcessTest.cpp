@@ -9,14 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/host/ProcessStats.h"
 #include "dialogs/CheckDialog.h"
 #include "dialogs/ReprintConfirm.h"
 #include "framework/Dpi.h"
+#include "framework/Icons.h"
 #include "res/resource.h"
 #include "tests/support/ModalRunner.h"
 #include "tests/support/Resources.h"
@@ -186,6 +189,54 @@ TEST_F(DialogsAtOtherScales, EveryDialogTakesItsIconsFromTheCommonBase) {
     EXPECT_EQ(IconSize(WindowIcon(dlg, ICON_SMALL)).cx, 24);
     ::SendMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(runner.Wait(5000));
+}
+
+// A dialog shown again and again loads its icons once per DPI: every tape
+// check at one DPI shows the very same three icons, the icons kept grow with
+// the DPIs and not with the dialogs, and the process's handles, windows, GDI
+// and USER objects stay flat (as the bench reads them; Wine answers 0 GDI and
+// USER objects, Windows counts them).
+TEST_F(DialogsAtOtherScales, DialogsShownAgainCreateNoIconsAndLeaveCountsFlat) {
+    DpiSeam seam(PerMonitor());
+    const UINT dpis[] = {96, 144};
+    struct Seen {
+        HICON big = nullptr, small = nullptr, sign = nullptr;
+    } first[2];
+    struct Counts {
+        size_t kept = 0;
+        lmbench::ProcessStats process;
+    };
+    const auto counts = [] { return Counts{KeptIconCount(), lmbench::ReadProcessStats(::GetCurrentProcessId())}; };
+    constexpr int kCycles = 20;
+    Counts warm{};
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        for (size_t d = 0; d < std::size(dpis); ++d) {
+            SCOPED_TRACE(testing::Message() << "cycle " << cycle << ", " << dpis[d] << " DPI");
+            g_dpi = dpis[d];
+            RunningTapeCheck run(Caption("again", dpis[d]));
+            const HWND dlg = run.Window();
+            ASSERT_NE(dlg, nullptr);
+            const Seen now{WindowIcon(dlg, ICON_BIG), WindowIcon(dlg, ICON_SMALL), SignIcon(dlg)};
+            ASSERT_NE(now.big, nullptr);
+            ASSERT_NE(now.sign, nullptr);
+            if (cycle == 0) {
+                first[d] = now;
+                continue;
+            }
+            EXPECT_EQ(now.big, first[d].big);
+            EXPECT_EQ(now.small, first[d].small);
+            EXPECT_EQ(now.sign, first[d].sign);
+        }
+        // Counted once both dialogs of the cycle have ended.
+        if (cycle == 1) warm = counts();
+    }
+    const Counts last = counts();
+    ASSERT_TRUE(warm.process.ok && last.process.ok);
+    EXPECT_EQ(last.kept, warm.kept);
+    EXPECT_LE(last.process.handles, warm.process.handles);
+    EXPECT_LE(last.process.windows, warm.process.windows);
+    EXPECT_LE(last.process.gdiObjects, warm.process.gdiObjects);
+    EXPECT_LE(last.process.userObjects, warm.process.userObjects);
 }
 
 // Per-monitor v1: the dialog manager laid the dialog out at the system DPI;
