@@ -1,6 +1,8 @@
 # Cross-compiling for 64-bit Windows with Debian's clang, on the runtime of
 # Debian's mingw-w64 GCC (posix threads): its libstdc++ and libgcc (which use
-# winpthreads), the mingw-w64 headers and import libraries, and GNU ld.
+# winpthreads), the mingw-w64 headers and import libraries. Its programs
+# link with lld, which writes the PDBs a Windows debugger reads
+# (cmake/Release.cmake): this is the build the release ships.
 #
 # clang's MinGW driver finds a GCC installation by its version folder
 # (lib/gcc/x86_64-w64-mingw32/<version>); Debian names that folder
@@ -22,9 +24,10 @@ set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET ${LM_MINGW_TRIPLE})
 set(CMAKE_CXX_COMPILER_TARGET ${LM_MINGW_TRIPLE})
 set(CMAKE_RC_COMPILER ${LM_MINGW_TRIPLE}-windres)
+set(LM_LINKER lld)
 # The mingw-w64 binutils, as with GCC, rather than the LLVM tools CMake would
-# pick for clang: clang's driver links with GNU ld, and the tests read export
-# tables in GNU objdump's format.
+# pick for clang: the tests read export tables in GNU objdump's format, and
+# resource-only libraries link with GNU ld (cmake/Release.cmake).
 foreach(tool ar ranlib nm objdump objcopy strip dlltool addr2line readelf ld)
   string(TOUPPER ${tool} var)
   if(tool STREQUAL "ld")

@@ -10,10 +10,13 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # GoogleTest's sources. Bench and tests: Wine, Xvfb, xdpyinfo, xdotool,
 # ImageMagick (pictures), Python (bench scripts). CI's checks: clang as a
 # second compiler (it builds on the same mingw-w64 runtime and binutils),
-# clang-tidy and clang-format.
+# clang-tidy and clang-format. The release: clang with lld, which writes the
+# PDBs, and LLVM's tools (llvm-objcopy takes the runtime's DWARF out of the
+# shipped binaries; llvm-pdbutil, llvm-symbolizer and llvm-readobj read the
+# symbols and resources back).
 PACKAGES=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
           googletest wine wine64 xvfb x11-utils xdotool imagemagick python3
-          clang clang-tidy clang-format)
+          clang clang-tidy clang-format lld llvm)
 # The bench's own files: fonts, the locale sources, Wine, Xvfb.
 while read -r path package _; do
     case "$path" in ''|'#'*) continue ;; esac
