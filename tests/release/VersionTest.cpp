@@ -123,8 +123,8 @@ TEST_P(VersionResource, NamesTheFileInItsLanguage) {
         WORD language, codePage;
     }* translation = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                                 &length));
+    ASSERT_TRUE(
+        ::VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     ASSERT_EQ(length, sizeof(Translation)) << "exactly one language";
     EXPECT_EQ(translation->language, GetParam().language);
     EXPECT_EQ(translation->codePage, 1200);
