@@ -29,7 +29,9 @@ BOOL CLMDialog::OnInitDialog() {
     return TRUE;
 }
 
-void CLMDialog::ShowIcons(UINT dpi) { m_icons.Set(m_hWnd, AfxGetResourceHandle(), IDR_MAINFRAME, dpi); }
+void CLMDialog::ShowIcons(UINT dpi) {
+    m_icons.Set(m_hWnd, AfxFindResourceHandle(MAKEINTRESOURCEW(IDR_MAINFRAME), RT_GROUP_ICON), IDR_MAINFRAME, dpi);
+}
 
 bool CLMDialog::OnDpiChanged(UINT dpi, const RECT* suggested) {
     const bool own = DialogScalingOf(m_hWnd) == DialogScaling::Own;

@@ -33,7 +33,8 @@ CDialog::CDialog(UINT templateId, HWND owner) noexcept : m_nIDTemplate(templateI
 INT_PTR CDialog::DoModal() {
     m_bInitialized = false;
     m_bEnded = false;
-    const INT_PTR result = ::DialogBoxParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_nIDTemplate), m_hWndOwner,
+    const LPCWSTR name = MAKEINTRESOURCEW(m_nIDTemplate);
+    const INT_PTR result = ::DialogBoxParamW(AfxFindResourceHandle(name, RT_DIALOG), name, m_hWndOwner,
                                              &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
     const bool created = m_bInitialized;
     ForgetWindow();  // the window is gone, whichever way the run ended

@@ -1,7 +1,7 @@
 // A modal dialog built from a resource template and run on the calling thread.
 //
 // How it works: DoModal runs DialogBoxParamW with the template from the
-// resource module (AfxGetResourceHandle) and passes `this`. The dialog
+// module AfxFindResourceHandle names and passes `this`. The dialog
 // procedure keeps the object in the window (DWLP_USER) from WM_INITDIALOG on,
 // calls OnInitDialog there and the virtual OnDialogMsg for every later message.
 // A handled message's result goes back through DWLP_MSGRESULT (or as the

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "framework/Strings.h"
+
 namespace {
 std::atomic<HINSTANCE> g_hResource{nullptr};
 
@@ -18,6 +20,21 @@ HINSTANCE AfxGetResourceHandle() noexcept {
 }
 
 void AfxSetResourceHandle(HINSTANCE h) noexcept { g_hResource.store(h); }
+
+HINSTANCE AfxFindResourceHandle(LPCWSTR name, LPCWSTR type) noexcept {
+    HINSTANCE selected = AfxGetResourceHandle();
+    return ::FindResourceW(selected, name, type) ? selected : ::GetModuleHandleW(nullptr);
+}
+
+HINSTANCE AfxFindStringResourceHandle(UINT id) {
+    HINSTANCE selected = AfxGetResourceHandle();
+    HINSTANCE exe = ::GetModuleHandleW(nullptr);
+    if (selected == exe) return exe;
+    const std::wstring text = LoadResString(selected, id);
+    if (text.empty()) return exe;
+    const std::wstring own = LoadResString(exe, id);
+    return own.empty() || SameConversions(own, text) ? selected : exe;
+}
 
 std::vector<std::wstring> LanguageLibraryCandidates() {
     return LanguageLibraryCandidates(::GetUserDefaultUILanguage(), ::GetSystemDefaultUILanguage());

@@ -56,7 +56,8 @@ LRESULT CMainWnd::OnCreateMessage(WPARAM, LPARAM lParam) { return OnCreate(reint
 int CMainWnd::OnCreate(LPCREATESTRUCTW) {
     // Dialog threads tell the main thread's windows by it (dialogs/Foreground.h).
     m_nMainThreadId.store(::GetCurrentThreadId());
-    m_icons.Set(m_hWnd, AfxGetResourceHandle(), IDR_MAINFRAME, WindowDpi(m_hWnd));
+    m_icons.Set(m_hWnd, AfxFindResourceHandle(MAKEINTRESOURCEW(IDR_MAINFRAME), RT_GROUP_ICON), IDR_MAINFRAME,
+                WindowDpi(m_hWnd));
     if (RtouSetWindowCallback(m_hServer, m_hWnd, WM_LM_REQUEST) != 1) {
         // Not registered: no request can ever arrive, so end the process.
         ::DestroyWindow(m_hWnd);

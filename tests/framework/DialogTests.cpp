@@ -452,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(Never, CDialogNeverShown, ::testing::ValuesIn(kNeverSho
                              return name;
                          });
 
-TEST(CDialogTest, TemplateComesFromTheSelectedResourceModule) {
+TEST(CDialogTest, TemplateComesFromTheSelectedResourceModuleElseTheExecutable) {
     fwtest::TestLanguageLibrary library;
     ASSERT_NE(library.Get(), nullptr) << "lmfwtestlang.dll beside the test executable";
     {
@@ -472,6 +472,17 @@ TEST(CDialogTest, TemplateComesFromTheSelectedResourceModule) {
     ::PostMessageW(hWnd, WM_TEST_END, 6, 0);
     ASSERT_TRUE(run.WaitPumping(10000));
     EXPECT_EQ(run.Result(), 6);
+
+    // A template the library lacks comes from the executable.
+    CTestDialog own(IDD_FW_BOUND);
+    ModalRunner ownRun = RunModal(own);
+    hWnd = WaitShown(own);
+    ASSERT_NE(hWnd, nullptr) << "the executable's template was not used";
+    ::GetWindowTextW(hWnd, caption, 64);
+    EXPECT_STREQ(caption, L"bound");
+    ::PostMessageW(hWnd, WM_TEST_END, 5, 0);
+    ASSERT_TRUE(ownRun.WaitPumping(10000));
+    EXPECT_EQ(ownRun.Result(), 5);
 }
 
 }  // namespace

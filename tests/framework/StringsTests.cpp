@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TestResources.h"
 #include "TestSupport.h"
@@ -8,6 +9,12 @@
 #include "framework/Strings.h"
 
 namespace {
+
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
 
 TEST(StringsTest, LoadsEntriesOfTheResourceModule) {
     struct Case {
@@ -54,16 +61,86 @@ TEST(StringsTest, OutputStopsAtTheFormattersLimit) {
     EXPECT_EQ(FormatString(L"%s", exact.c_str()), exact);
 }
 
-TEST(StringsTest, EntriesComeFromTheSelectedResourceModule) {
+// A library replaces each entry it has whose conversions read what the
+// executable's read; every other entry comes from the executable.
+TEST(StringsTest, EntriesComeFromTheSelectedResourceModuleElseTheExecutable) {
     fwtest::TestLanguageLibrary library;
     ASSERT_NE(library.Get(), nullptr) << "lmfwtestlang.dll beside the test executable";
     {
         ResourceScope scope(library.Get());
-        EXPECT_EQ(LoadResString(IDS_FW_PLAIN), L"text from the library");
-        EXPECT_EQ(LoadResString(IDS_FW_JAPANESE), L"");  // not in the library
-        EXPECT_EQ(FormatResString(IDS_FW_MM, 6), L"");
+        const struct {
+            const char* what;
+            UINT id;
+            const wchar_t* expected;
+        } cases[] = {
+            {"the library's text", IDS_FW_PLAIN, L"text from the library"},
+            {"the library's, with another width", IDS_FW_PAD, L"[%5d]"},
+            {"not in the library", IDS_FW_JAPANESE, L"日本語の文字列"},
+            {"a text where the executable's reads a number", IDS_FW_MM, L"%2dmm"},
+            {"the same conversions in another order", IDS_FW_SENTENCE, L"%sの%d番目"},
+            {"a conversion where the executable's has none", IDS_FW_KATAKANA, L"ﾃｰﾌﾟ幅"},
+            {"only in the library: nothing to compare with", IDS_FW_LIBRARY_ONLY, L"only here: %d"},
+            {"in neither", IDS_FW_MISSING, L""},
+        };
+        for (const auto& c : cases) EXPECT_EQ(LoadResString(c.id), c.expected) << c.what;
+        EXPECT_EQ(FormatResString(IDS_FW_PAD, 5), L"[    5]");
+        EXPECT_EQ(FormatResString(IDS_FW_MM, 6), L" 6mm");
+        EXPECT_EQ(FormatResString(IDS_FW_SENTENCE, L"項目", 3), L"項目の3番目");
     }
     EXPECT_EQ(LoadResString(IDS_FW_PLAIN), L"plain text");
+}
+
+// The conversions as wvsprintfW reads them, each as written.
+TEST(FormatConversions, AreReadAsTheFormatterReadsThem) {
+    const struct {
+        const wchar_t* format;
+        std::vector<std::wstring> expected;
+    } cases[] = {
+        {L"印刷枚数(%4d)枚", {L"%4d"}},
+        {L"%2dmm", {L"%2d"}},
+        {L"Cut label", {}},
+        {L"100%% of %s, %-5ld and %#x", {L"%s", L"%-5ld", L"%#x"}},
+        {L"%-#08.3lu|%hs|%c", {L"%-#08.3lu", L"%hs", L"%c"}},
+        {L"%0-5d", {L"%0-"}},  // the flags come in one order: "-" after "0" ends it
+        {L"%I64u", {L"%I"}},   // no size the formatter knows
+        {L"at the end %", {L"%"}},
+        {L"%5", {L"%5"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatConversions(c.format), c.expected) << Narrow(c.format);
+}
+
+// Two formats are alike when each conversion reads the same kind of argument
+// and shows it the same way; flags, width and precision may differ.
+TEST(FormatConversions, AreTheSameWhenEachReadsTheSameKindOfArgument) {
+    const struct {
+        const wchar_t* a;
+        const wchar_t* b;
+        bool same;
+    } cases[] = {
+        {L"印刷枚数(%4d)枚", L"Printed: %4d", true},
+        {L"%4d", L"%d", true},
+        {L"%d", L"%i", true},
+        {L"%x", L"%#08X", true},
+        {L"%d", L"%ld", true},
+        {L"%s", L"%ls", true},
+        {L"%S", L"%hs", true},
+        {L"%s", L"%.3s", true},
+        {L"", L"100%%", true},
+        {L"%4d", L"Sheets printed: %s", false},
+        {L"%d", L"%d and %d", false},
+        {L"%d", L"no number", false},
+        {L"%sの%d番目", L"%d-th of %s", false},
+        {L"%d", L"%u", false},
+        {L"%d", L"%hd", false},
+        {L"%c", L"%s", false},
+        {L"%s", L"%S", false},
+        {L"%d", L"%d%", false},
+        {L"%d", L"%I64d", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SameConversions(c.a, c.b), c.same) << Narrow(c.a) << " / " << Narrow(c.b);
+        EXPECT_EQ(SameConversions(c.b, c.a), c.same) << Narrow(c.b) << " / " << Narrow(c.a);
+    }
 }
 
 }  // namespace

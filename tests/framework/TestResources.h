@@ -18,4 +18,5 @@
 #define IDS_FW_MM 204
 #define IDS_FW_PAD 205
 #define IDS_FW_SENTENCE 206
+#define IDS_FW_LIBRARY_ONLY 207  // only in the language library
 #define IDS_FW_MISSING 299

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/ResourceModule.h"
+#include "framework/Strings.h"
 #include "res/resource.h"
 #include "tests/support/DialogTemplate.h"
 #include "tests/support/Process.h"
@@ -79,26 +80,6 @@ std::map<UINT, std::wstring> StringsOf(HMODULE module) {
             }
             pos += 2 * length;
         }
-    }
-    return out;
-}
-
-// The conversions of a wsprintf/printf format, each as written ("%4d");
-// "%%" is text, not a conversion.
-std::vector<std::wstring> Conversions(const std::wstring& format) {
-    std::vector<std::wstring> out;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != L'%') continue;
-        if (i + 1 < format.size() && format[i + 1] == L'%') {
-            ++i;
-            continue;
-        }
-        size_t end = i + 1;
-        while (end < format.size() &&
-               std::wstring(L"-+ #0123456789.*hlLIwqjzt").find(format[end]) != std::wstring::npos)
-            ++end;
-        out.push_back(format.substr(i, end + 1 - i));
-        i = end;
     }
     return out;
 }
@@ -196,7 +177,7 @@ TEST_F(EnglishPack, EveryStringHasTheConversionsOfItsJapaneseTwin) {
             ADD_FAILURE() << "the pack lacks this string";
             continue;
         }
-        EXPECT_EQ(Conversions(english.at(id)), Conversions(text)) << "English: " << Narrow(english.at(id));
+        EXPECT_EQ(FormatConversions(english.at(id)), FormatConversions(text)) << "English: " << Narrow(english.at(id));
     }
     // A program name is no word: the viewer is found under the same name.
     ASSERT_TRUE(english.contains(IDS_VIEWER_EXE) && japanese.contains(IDS_VIEWER_EXE));
@@ -235,19 +216,6 @@ TEST_F(EnglishPack, IsFoundForEveryEnglishInterfaceLanguage) {
             ::FreeLibrary(found);
         }
     }
-}
-
-TEST(FormatConversions, AreReadAsWritten) {
-    const struct {
-        const wchar_t* format;
-        std::vector<std::wstring> expected;
-    } cases[] = {
-        {L"印刷枚数(%4d)枚", {L"%4d"}},
-        {L"%2dmm", {L"%2d"}},
-        {L"100%% of %s, %-5ld and %I64u", {L"%s", L"%-5ld", L"%I64u"}},
-        {L"Cut label", {}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Conversions(c.format), c.expected);
 }
 
 // Every word the pack shows is English: no Japanese text was left behind.

@@ -1,0 +1,99 @@
+// The icon of a language pack's dialogs, in process: under Wine a window's
+// icon cannot be read from another process (WM_GETICON sent there fails), so
+// PackFallbackTest.cpp, which drives the real monitor, shows the templates and
+// the strings, and this program the icon. It holds the monitor's own resources
+// (res/LabelMonitor.rc), as the monitor's executable does; each row lays a
+// pack beside a name of the monitor and selects what the lookup finds there.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/CheckDialog.h"
+#include "framework/Dpi.h"
+#include "framework/Icons.h"
+#include "framework/ResourceModule.h"
+#include "res/resource.h"
+#include "tests/golden/GoldenFiles.h"
+#include "tests/support/ModalRunner.h"
+#include "tests/support/Process.h"
+#include "tests/support/Resources.h"
+#include "tools/uiauto/UiAuto.h"
+
+namespace {
+
+HICON IconOf(HWND hWnd, WPARAM which) { return reinterpret_cast<HICON>(::SendMessageW(hWnd, WM_GETICON, which, 0)); }
+
+struct Row {
+    const char* what;
+    const wchar_t* pack;  // file beside the test laid as the pack; null: a file of text
+};
+const Row kRows[] = {
+    {"a file of the pack's name that is no library", nullptr},
+    {"a pack without templates", L"brokenpack_without_templates.dll"},
+    {"a pack with a bad sheet count", L"brokenpack_bad_string.dll"},
+    {"a pack without the icon", L"brokenpack_without_icon.dll"},
+};
+
+// What the lookup takes from `folder` with the row's pack laid as LOC's.
+HINSTANCE LayAndLoad(const std::wstring& folder, const Row& row) {
+    const std::wstring pack = folder + L"LabelMonitorLOC.dll";
+    if (row.pack) {
+        EXPECT_TRUE(::CopyFileW((ModuleDir() + row.pack).c_str(), pack.c_str(), FALSE));
+    } else {
+        std::ofstream(std::filesystem::path(pack), std::ios::binary) << "This is no library, only a file of its name.\r\n";
+    }
+    return LoadLanguageResourceLibrary(folder + L"LabelMonitor.exe", {L"LOC"});
+}
+
+}  // namespace
+
+TEST(PackIcon, EveryCheckDialogShowsIcon101OfThePackElseOfTheExecutable) {
+    const HINSTANCE exe = ::GetModuleHandleW(nullptr);
+    const std::vector<uint8_t> exeIcon =
+        PixelsOf(LoadIconAtSize(exe, IDR_MAINFRAME, MetricForDpi(SM_CXICON, SystemDpi())));
+    ASSERT_FALSE(exeIcon.empty()) << "the test program holds the monitor's icon 101";
+    const struct Kind {
+        UINT templateId;
+        std::function<std::unique_ptr<CCheckDialog>(const std::wstring&)> make;
+    } kinds[] = {
+        {IDD_TAPECHECK,
+         [](const std::wstring& t) { return std::make_unique<CTapeCheck>(t.c_str(), 263, 299, FALSE, FALSE, nullptr); }},
+        {IDD_DAKOKUCHECK, [](const std::wstring& t) { return std::make_unique<CDakokuCheck>(t.c_str(), nullptr); }},
+        {IDD_SUMIJICHECK, [](const std::wstring& t) { return std::make_unique<CSumijiCheck>(t.c_str(), nullptr); }},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.what);
+        golden::RunFolder folder(L"lmpackicon");
+        ASSERT_FALSE(folder.path().empty());
+        const HINSTANCE pack = LayAndLoad(folder.path(), row);
+        EXPECT_EQ(pack != nullptr, row.pack != nullptr);
+        {
+            const ResourceScope scope(pack);  // none: the executable's own
+            for (const Kind& kind : kinds) {
+                SCOPED_TRACE("template " + std::to_string(kind.templateId));
+                const std::wstring caption =
+                    L"pack icon " + std::to_wstring(::GetCurrentProcessId()) + L" " + std::to_wstring(kind.templateId);
+                const std::unique_ptr<CCheckDialog> dlg = kind.make(caption);
+                ModalRunner run([&dlg] { return dlg->DoModalEx(nullptr); });
+                const HWND hWnd = uiauto::WaitForWindow(caption, 10000, ::GetCurrentProcessId());
+                if (!hWnd) {
+                    ADD_FAILURE() << "the dialog did not come up";
+                    EXPECT_TRUE(run.Wait(5000));
+                    continue;
+                }
+                EXPECT_NE(IconOf(hWnd, ICON_SMALL), nullptr) << "no small icon";
+                EXPECT_EQ(PixelsOf(IconOf(hWnd, ICON_BIG)), exeIcon) << "the big icon is not icon 101";
+                EXPECT_TRUE(uiauto::PressKey(hWnd, VK_RETURN));
+                ASSERT_TRUE(run.Wait(5000));
+                EXPECT_EQ(run.Result(), IDOK);
+            }
+        }
+        if (pack) ::FreeLibrary(pack);
+    }
+}
