@@ -89,7 +89,8 @@ std::wstring LayMonitor(const std::wstring& dir, const Row& row) {
     if (row.pack) {
         if (!::CopyFileW((ModuleDir() + row.pack).c_str(), pack.c_str(), FALSE)) return L"";
     } else {
-        std::ofstream(std::filesystem::path(pack), std::ios::binary) << "This is no library, only a file of its name.\r\n";
+        std::ofstream(std::filesystem::path(pack), std::ios::binary)
+            << "This is no library, only a file of its name.\r\n";
     }
     return dir + L"LabelMonitor.exe";
 }

@@ -46,7 +46,8 @@ HINSTANCE LayAndLoad(const std::wstring& folder, const Row& row) {
     if (row.pack) {
         EXPECT_TRUE(::CopyFileW((ModuleDir() + row.pack).c_str(), pack.c_str(), FALSE));
     } else {
-        std::ofstream(std::filesystem::path(pack), std::ios::binary) << "This is no library, only a file of its name.\r\n";
+        std::ofstream(std::filesystem::path(pack), std::ios::binary)
+            << "This is no library, only a file of its name.\r\n";
     }
     return LoadLanguageResourceLibrary(folder + L"LabelMonitor.exe", {L"LOC"});
 }
@@ -63,7 +64,9 @@ TEST(PackIcon, EveryCheckDialogShowsIcon101OfThePackElseOfTheExecutable) {
         std::function<std::unique_ptr<CCheckDialog>(const std::wstring&)> make;
     } kinds[] = {
         {IDD_TAPECHECK,
-         [](const std::wstring& t) { return std::make_unique<CTapeCheck>(t.c_str(), 263, 299, FALSE, FALSE, nullptr); }},
+         [](const std::wstring& t) {
+             return std::make_unique<CTapeCheck>(t.c_str(), 263, 299, FALSE, FALSE, nullptr);
+         }},
         {IDD_DAKOKUCHECK, [](const std::wstring& t) { return std::make_unique<CDakokuCheck>(t.c_str(), nullptr); }},
         {IDD_SUMIJICHECK, [](const std::wstring& t) { return std::make_unique<CSumijiCheck>(t.c_str(), nullptr); }},
     };
