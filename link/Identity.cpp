@@ -5,14 +5,42 @@
 #include "mainwnd/MainWnd.h"
 
 namespace {
-BOOL QuerySessionUserName(LPWSTR* text, DWORD* bytes) {
-    return ::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION, WTSUserName, text, bytes);
+// The terminal services library is loaded when a name is first asked for,
+// not at start: the first answer does not need it. Where it cannot be loaded
+// the session has no name (the account name stands in) and there is nothing
+// to free.
+BOOL WINAPI NoSessionInformation(HANDLE, DWORD, WTS_INFO_CLASS, LPWSTR*, DWORD*) { return FALSE; }
+void WINAPI NothingToFree(PVOID) {}
+
+struct SessionCalls {
+    decltype(&::WTSQuerySessionInformationW) query = &NoSessionInformation;
+    decltype(&::WTSFreeMemory) free = &NothingToFree;
+};
+
+const SessionCalls& Session() {
+    static const SessionCalls calls = [] {
+        SessionCalls found;
+        const HMODULE wts = ::LoadLibraryExW(L"wtsapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        const auto query = wts ? ::GetProcAddress(wts, "WTSQuerySessionInformationW") : nullptr;
+        const auto free = wts ? ::GetProcAddress(wts, "WTSFreeMemory") : nullptr;
+        if (query && free) {
+            found.query = reinterpret_cast<decltype(found.query)>(reinterpret_cast<void*>(query));
+            found.free = reinterpret_cast<decltype(found.free)>(reinterpret_cast<void*>(free));
+        }
+        return found;
+    }();
+    return calls;
 }
+
+BOOL QuerySessionUserName(LPWSTR* text, DWORD* bytes) {
+    return Session().query(WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION, WTSUserName, text, bytes);
+}
+void FreeSessionMemory(PVOID memory) { Session().free(memory); }
 
 const IdentityQueries kPlatform = {
     &::GetComputerNameW,
     &QuerySessionUserName,
-    &::WTSFreeMemory,
+    &FreeSessionMemory,
     &::GetUserNameW,
 };
 const IdentityQueries* g_queries = &kPlatform;

@@ -1,7 +1,8 @@
 // A tape check request to its dialog visible and topmost, watched from
-// outside; the floor shows the same template from a thread of its own, and
-// the floor with the design's steps also joins the foreground window's input
-// to take the foreground. Each dialog is then cancelled and its answer awaited.
+// outside, the monitor against the design floor: it shows the same template
+// from a thread of its own with a call-window hook on that thread and takes
+// the foreground joined to the foreground window's input; the bare floor does
+// neither. Each dialog is then cancelled and its answer awaited.
 #include <array>
 
 #include "bench/driver/Clock.h"
@@ -31,8 +32,8 @@ double DialogUp(Session& session, const std::wstring& caption) {
 }
 
 void MeasureDialogUp(const Options& options, Report& report) {
-    // Floor and monitor first: they swap places in odd rounds.
-    const std::array<Target, 3> targets = {Target::Floor, Target::Monitor, Target::FloorDesign};
+    // The anchor and the monitor first: they swap places in odd rounds.
+    const std::array<Target, 3> targets = {Target::FloorDesign, Target::Monitor, Target::Floor};
     std::array<std::unique_ptr<Session>, 3> sessions;
     std::array<std::vector<double>, 3> samples;
     for (size_t t = 0; t < targets.size(); ++t) {
@@ -58,11 +59,11 @@ void MeasureDialogUp(const Options& options, Report& report) {
     for (auto& s : sessions) s->Exit();
     const double floorUs = Median(samples[0]), monitorUs = Median(samples[1]);
     report.Add({Format("tape check request to dialog up + topmost, median (n=%d)", options.dialogRounds),
-                Format("%.1f ms", floorUs / 1000), Format("%.1f ms", monitorUs / 1000), Ratio(monitorUs, floorUs),
-                "<= 1.2x", AtMost(monitorUs / floorUs, 1.2)});
-    const double designUs = Median(samples[2]);
-    report.Add({Format("  %s (context)", TargetName(targets[2])), Format("%.1f ms", designUs / 1000), "",
-                Ratio(monitorUs, designUs), "", Verdict::Info});
+                Format("%.1f ms (design floor)", floorUs / 1000), Format("%.1f ms", monitorUs / 1000),
+                Ratio(monitorUs, floorUs), "<= 1.0x design floor", AtMost(monitorUs / floorUs, 1.0)});
+    const double bareUs = Median(samples[2]);
+    report.Add({Format("  %s (context)", TargetName(targets[2])), Format("%.1f ms", bareUs / 1000), "",
+                Ratio(monitorUs, bareUs), "", Verdict::Info});
 }
 
 }  // namespace lmbench

@@ -1,8 +1,8 @@
 // PRINTCOUNT into an open printing dialog: each one is a send from the
 // monitor's main thread to the dialog's thread and a repaint of the count.
-// Measured on one monitor against its own NOP, in alternating blocks; the
-// floor does the same beside it (its printing template, a sent count), which
-// shows how far a bare send to a dialog thread is from a NOP on its own.
+// Measured against the bare floor doing the same beside it (its printing
+// template, a sent count), in blocks that alternate with NOPs, which show how
+// far a send to a dialog thread is from a NOP on its own.
 #include <array>
 #include <memory>
 
@@ -78,8 +78,10 @@ void MeasurePrintCount(const Options& options, Report& report) {
         report.Add({figure, "", "", "", "", Verdict::Failed});
         report.Note(Format("printcount: the %s %s", TargetName(target), why));
     };
-    // The monitor's figure is against its own NOP; the floor's own ratio, a
-    // bare send to a dialog thread that sets the same text, is for context.
+    // The monitor's figure is against the bare floor's, a send to a dialog
+    // thread that sets the same text (the design floor's printing dialog
+    // keeps its hook, which the monitor's removes once it is up); against
+    // each program's own NOP for context.
     const std::array<Target, 2> targets = {Target::Monitor, Target::Floor};
     std::array<CountRun, 2> runs;
     for (size_t t = 0; t < targets.size(); ++t) {
@@ -108,17 +110,15 @@ void MeasurePrintCount(const Options& options, Report& report) {
     const CountRun& m = runs[0];
     const CountRun& f = runs[1];
     const double nop = Median(m.nops), count = Median(m.counts);
+    const double floorNop = Median(f.nops), floorCount = Median(f.counts);
     report.Add({Format("PRINTCOUNT into printing dialog, median (n=%d)", static_cast<int>(m.counts.size())),
-                Format("%.0f us (monitor NOP)", nop), Format("%.0f us", count), Ratio(count, nop), "<= 2x NOP",
-                reached ? AtMost(count / nop, 2.0) : Verdict::Failed});
-    report.Add({"  PRINTCOUNT p99 / NOP p99 (context)", Format("%.0f us", Percentile(m.nops, 0.99)),
+                Format("%.0f us (bare floor)", floorCount), Format("%.0f us", count), Ratio(count, floorCount),
+                "<= 1.15x bare floor", reached ? AtMost(count / floorCount, 1.15) : Verdict::Failed});
+    report.Add({"  PRINTCOUNT / own NOP, median (context)", Format("%.0f / %.0f us", floorCount, floorNop),
+                Format("%.0f / %.0f us", count, nop), Ratio(count, nop) + " (monitor)", "", Verdict::Info});
+    report.Add({"  PRINTCOUNT p99 / NOP p99, monitor (context)", Format("%.0f us", Percentile(m.nops, 0.99)),
                 Format("%.0f us", Percentile(m.counts, 0.99)),
                 Ratio(Percentile(m.counts, 0.99), Percentile(m.nops, 0.99)), "", Verdict::Info});
-    const double floorNop = Median(f.nops), floorCount = Median(f.counts);
-    report.Add({"  floor: PRINTCOUNT / its own NOP, median (context)", Format("%.0f / %.0f us", floorCount, floorNop),
-                "", Ratio(floorCount, floorNop), "", Verdict::Info});
-    report.Add({"  PRINTCOUNT, monitor against floor, median (context)", Format("%.0f us", floorCount),
-                Format("%.0f us", count), Ratio(count, floorCount), "", Verdict::Info});
     if (!reached) report.Note("printcount: the monitor's dialog does not show the last count sent");
     if (!floorReached) report.Note("printcount: the floor's dialog does not show the last count sent");
 }

@@ -32,7 +32,7 @@ Verdict AtMost(double value, double limit) { return value <= limit ? Verdict::Me
 Verdict AtLeast(double value, double limit) { return value >= limit ? Verdict::Met : Verdict::Missed; }
 
 int Report::Print() const {
-    const char* heads[] = {"figure", "floor / base", "monitor", "ratio", "target", ""};
+    const char* heads[] = {"figure", "anchor", "monitor", "ratio", "target", ""};
     size_t width[6] = {};
     for (int i = 0; i < 6; ++i) width[i] = std::char_traits<char>::length(heads[i]);
     for (const Row& r : m_rows) {

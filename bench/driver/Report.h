@@ -1,5 +1,7 @@
-// The table the benchmark prints: one row per figure, the floor's and the
-// monitor's value side by side, their ratio and the target.
+// The table the benchmark prints: one row per figure, the anchor's value (the
+// program the figure is judged against, named in the cell: the design floor
+// for what the design adds, the bare floor for start-up, memory and the
+// sheet count) and the monitor's side by side, their ratio and the target.
 #pragma once
 #include <string>
 #include <vector>
@@ -10,7 +12,7 @@ enum class Verdict { Met, Missed, Info, Failed };
 
 struct Row {
     std::string figure;
-    std::string floor;    // the floor program's value (or the context it is measured against)
+    std::string floor;    // the anchor's value (or the context it is measured against)
     std::string monitor;  // the monitor's value
     std::string ratio;
     std::string target;

@@ -1,6 +1,7 @@
-// Sequential NOP round trips. Rounds alternate which of the floor and the
-// monitor goes first, so neither profits from the other's warm caches or a
-// quiet moment; the context programs follow them in every round.
+// Sequential NOP round trips, the monitor against the design floor (which
+// writes the same CLOSED frame after each answer). Rounds alternate which of
+// the two goes first, so neither profits from the other's warm caches or a
+// quiet moment; the bare floor and the pipe echo follow them in every round.
 #include <array>
 #include <memory>
 
@@ -23,8 +24,8 @@ bool NopRoundTrips(Session& session, int n, std::vector<double>& us) {
 }
 
 void MeasureRoundTrip(const Options& options, Report& report) {
-    // Floor and monitor first: they swap places in odd rounds.
-    const std::array<Target, 4> targets = {Target::Floor, Target::Monitor, Target::FloorDesign, Target::Echo};
+    // The anchor and the monitor first: they swap places in odd rounds.
+    const std::array<Target, 4> targets = {Target::FloorDesign, Target::Monitor, Target::Floor, Target::Echo};
     std::array<std::unique_ptr<Session>, 4> sessions;
     std::array<std::vector<double>, 4> samples;
     auto fail = [&](const char* what, Target target) {
@@ -51,11 +52,12 @@ void MeasureRoundTrip(const Options& options, Report& report) {
     const int n = static_cast<int>(samples[1].size());
     const double floorMedian = Median(samples[0]), monitorMedian = Median(samples[1]);
     const double floorP99 = Percentile(samples[0], 0.99), monitorP99 = Percentile(samples[1], 0.99);
-    report.Add({Format("NOP round trip, median (n=%d)", n), Format("%.0f us", floorMedian),
-                Format("%.0f us", monitorMedian), Ratio(monitorMedian, floorMedian), "<= 1.15x",
+    report.Add({Format("NOP round trip, median (n=%d)", n), Format("%.0f us (design floor)", floorMedian),
+                Format("%.0f us", monitorMedian), Ratio(monitorMedian, floorMedian), "<= 1.15x design floor",
                 AtMost(monitorMedian / floorMedian, 1.15)});
-    report.Add({Format("NOP round trip, p99 (n=%d)", n), Format("%.0f us", floorP99), Format("%.0f us", monitorP99),
-                Ratio(monitorP99, floorP99), "<= 1.15x", AtMost(monitorP99 / floorP99, 1.15)});
+    report.Add({Format("NOP round trip, p99 (n=%d)", n), Format("%.0f us (design floor)", floorP99),
+                Format("%.0f us", monitorP99), Ratio(monitorP99, floorP99), "<= 1.15x design floor",
+                AtMost(monitorP99 / floorP99, 1.15)});
     for (size_t t = 2; t < targets.size(); ++t) {
         const double median = Median(samples[t]), p99 = Percentile(samples[t], 0.99);
         report.Add({Format("  %s, median / p99 (context)", TargetName(targets[t])),

@@ -16,8 +16,8 @@ constexpr DWORD kExitMs = 10000;
 const char* TargetName(Target target) {
     switch (target) {
     case Target::Echo: return "pipe echo";
-    case Target::Floor: return "floor";
-    case Target::FloorDesign: return "floor + design steps";
+    case Target::Floor: return "bare floor";
+    case Target::FloorDesign: return "design floor";
     case Target::Monitor: return "monitor";
     }
     return "?";

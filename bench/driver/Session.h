@@ -14,8 +14,9 @@
 
 namespace lmbench {
 
-// FloorDesign: the floor plus two steps of the design that cost time of their
-// own: a CLOSED frame after each answer (the link writes one when the monitor
+// FloorDesign: the floor plus three steps of the design that cost time of
+// their own: its main window a hidden child of the desktop (not message-only),
+// a CLOSED frame after each answer (the link writes one when the monitor
 // releases a request) and the input attachment when a dialog takes the
 // foreground.
 enum class Target { Echo, Floor, FloorDesign, Monitor };

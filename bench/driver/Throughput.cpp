@@ -1,5 +1,6 @@
 // Pipelined NOPs: `window` requests in flight, a new one sent as each answer
-// comes in, one thread doing both. Requests per second over each round.
+// comes in, one thread doing both. Requests per second over each round, the
+// monitor against the design floor (the same two frames per request).
 #include <array>
 #include <memory>
 
@@ -38,7 +39,7 @@ double PipelinedRate(Session& session, int n, int window) {
 }  // namespace
 
 void MeasureThroughput(const Options& options, Report& report) {
-    const std::array<Target, 4> targets = {Target::Floor, Target::Monitor, Target::FloorDesign, Target::Echo};
+    const std::array<Target, 4> targets = {Target::FloorDesign, Target::Monitor, Target::Floor, Target::Echo};
     std::array<std::unique_ptr<Session>, 4> sessions;
     std::array<std::vector<double>, 4> rates;
     for (size_t t = 0; t < targets.size(); ++t) {
@@ -63,9 +64,9 @@ void MeasureThroughput(const Options& options, Report& report) {
     }
     for (auto& s : sessions) s->Exit();
     const double floorRate = Median(rates[0]), monitorRate = Median(rates[1]);
-    report.Add({Format("NOP throughput, %d in flight (req/s)", options.window), Format("%.0f", floorRate),
-                Format("%.0f", monitorRate), Ratio(monitorRate, floorRate), ">= 0.85x",
-                AtLeast(monitorRate / floorRate, 0.85)});
+    report.Add({Format("NOP throughput, %d in flight (req/s)", options.window),
+                Format("%.0f (design floor)", floorRate), Format("%.0f", monitorRate), Ratio(monitorRate, floorRate),
+                ">= 0.85x design floor", AtLeast(monitorRate / floorRate, 0.85)});
     for (size_t t = 2; t < targets.size(); ++t) {
         const double rate = Median(rates[t]);
         report.Add({Format("  %s (context)", TargetName(targets[t])), Format("%.0f req/s", rate), "",

@@ -3,16 +3,18 @@
 // "echo NAME", NAME being the server name (the link pipe
 // \\.\pipe\ZemLabelLink.NAME).
 //
-// window: a reader thread hands each request to a hidden window on the main
+// window: a reader thread hands each request to a message-only window on the main
 //         thread, which answers it (NOP 1, anything unknown 0); it also
 //         shows the monitor's check template 1001 (code 2), its tape feed
 //         template 1002 (code 3, open and close) and its printing template
 //         1004 (code 5; code 14 sends the sheet count to it) from threads of
 //         their own.
-// design: window, plus two steps the design adds that cost time on their
-//         own: each answer is followed by a CLOSED frame (the frame the link
-//         writes when the monitor releases a request), and a dialog takes the
-//         foreground joined to the input of the foreground window's thread.
+// design: window, plus three steps the design adds that cost time on their
+//         own: the window is a hidden child of the desktop with the
+//         application icon (the design's main window), each answer is
+//         followed by a CLOSED frame (the frame the link writes when the
+//         monitor releases a request), and a dialog takes the foreground
+//         joined to the input of the foreground window's thread.
 // echo:   the reader thread answers every request itself: the raw pipe.
 // Code 255 is answered, then the program ends at once. Exit code 0; 2 when
 // the command line is wrong; 3 when the pipe cannot be opened.

@@ -35,8 +35,18 @@ bool CFloorWindow::Create() {
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = kClassName;
     ::RegisterClassW(&wc);
-    m_hWnd = ::CreateWindowExW(0, kClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
+    // The design's main window is a hidden child of the desktop with the
+    // application icon; under Wine such a window has an X window of its own
+    // (and the input method it opens), a message-only window has none.
+    const HWND parent = m_bRelease ? ::GetDesktopWindow() : HWND_MESSAGE;
+    const DWORD style = m_bRelease ? WS_CHILD : 0;
+    m_hWnd = ::CreateWindowExW(0, kClassName, nullptr, style, 0, 0, 0, 0, parent, nullptr, wc.hInstance, this);
     if (!m_hWnd) return false;
+    if (m_bRelease) {
+        const HICON icon = ::LoadIconW(wc.hInstance, MAKEINTRESOURCEW(IDR_MAINFRAME));
+        ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
     m_reader.Reset(::CreateThread(nullptr, 0, &ReaderMain, this, 0, nullptr));
     return static_cast<bool>(m_reader);
 }

@@ -17,8 +17,9 @@
 
 class CFloorWindow {
 public:
-    // `designSteps`: each answer is followed by a CLOSED frame, as the link
-    // sends when a request is released, and dialogs take the foreground
+    // `designSteps`: the window is a hidden child of the desktop with the
+    // application icon, each answer is followed by a CLOSED frame, as the
+    // link sends when a request is released, and dialogs take the foreground
     // joined to the foreground window's input, as the design's hook does.
     CFloorWindow(CFloorLink& link, bool designSteps) : m_link(link), m_bRelease(designSteps), m_dialogs(designSteps) {}
     CFloorWindow(const CFloorWindow&) = delete;
