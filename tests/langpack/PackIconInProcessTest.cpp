@@ -2,8 +2,8 @@
 // icon cannot be read from another process (WM_GETICON sent there fails), so
 // PackFallbackTest.cpp, which drives the real monitor, shows the templates and
 // the strings, and this program the icon. It holds the monitor's own resources
-// (res/LabelMonitor.rc), as the monitor's executable does; each row lays a
-// pack beside a name of the monitor and selects what the lookup finds there.
+// (res/LabelMonitor.rc), as the monitor's executable does; each row selects
+// its pack (or, for a file that is no library, none) as the start-up would.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -21,7 +21,6 @@
 #include "res/resource.h"
 #include "tests/golden/GoldenFiles.h"
 #include "tests/support/ModalRunner.h"
-#include "tests/support/Process.h"
 #include "tests/support/Resources.h"
 #include "tools/uiauto/UiAuto.h"
 
@@ -31,7 +30,7 @@ HICON IconOf(HWND hWnd, WPARAM which) { return reinterpret_cast<HICON>(::SendMes
 
 struct Row {
     const char* what;
-    const wchar_t* pack;  // file beside the test laid as the pack; null: a file of text
+    const wchar_t* pack;  // the pack beside the test; null: a file of text of the pack's name
 };
 const Row kRows[] = {
     {"a file of the pack's name that is no library", nullptr},
@@ -40,24 +39,27 @@ const Row kRows[] = {
     {"a pack without the icon", L"brokenpack_without_icon.dll"},
 };
 
-// What the lookup takes from `folder` with the row's pack laid as LOC's.
-HINSTANCE LayAndLoad(const std::wstring& folder, const Row& row) {
-    const std::wstring pack = folder + L"LabelMonitorLOC.dll";
+// The row's pack, loaded as the lookup loads it. A file of text laid as
+// LabelMonitorLOC.dll must not load: then none (the executable's own).
+HINSTANCE Load(const Row& row, std::vector<std::unique_ptr<ResourceFile>>& kept) {
     if (row.pack) {
-        EXPECT_TRUE(::CopyFileW((ModuleDir() + row.pack).c_str(), pack.c_str(), FALSE));
-    } else {
-        std::ofstream(std::filesystem::path(pack), std::ios::binary)
-            << "This is no library, only a file of its name.\r\n";
+        kept.push_back(std::make_unique<ResourceFile>(row.pack));
+        EXPECT_NE(kept.back()->Get(), nullptr) << "cannot load the pack";
+        return kept.back()->Get();
     }
-    return LoadLanguageResourceLibrary(folder + L"LabelMonitor.exe", {L"LOC"});
+    golden::RunFolder folder(L"lmpackicon");
+    std::ofstream(std::filesystem::path(folder.path() + L"LabelMonitorLOC.dll"), std::ios::binary)
+        << "This is no library, only a file of its name.\r\n";
+    const HINSTANCE none = LoadLanguageResourceLibrary(folder.path() + L"LabelMonitor.exe", {L"LOC"});
+    EXPECT_EQ(none, nullptr);
+    return none;
 }
 
 }  // namespace
 
 TEST(PackIcon, EveryCheckDialogShowsIcon101OfThePackElseOfTheExecutable) {
     const HINSTANCE exe = ::GetModuleHandleW(nullptr);
-    const std::vector<uint8_t> exeIcon =
-        PixelsOf(LoadIconAtSize(exe, IDR_MAINFRAME, MetricForDpi(SM_CXICON, SystemDpi())));
+    const std::vector<uint8_t> exeIcon = PixelsOf(IconAtSize(exe, IDR_MAINFRAME, MetricForDpi(SM_CXICON, SystemDpi())));
     ASSERT_FALSE(exeIcon.empty()) << "the test program holds the monitor's icon 101";
     const struct Kind {
         UINT templateId;
@@ -70,12 +72,12 @@ TEST(PackIcon, EveryCheckDialogShowsIcon101OfThePackElseOfTheExecutable) {
         {IDD_DAKOKUCHECK, [](const std::wstring& t) { return std::make_unique<CDakokuCheck>(t.c_str(), nullptr); }},
         {IDD_SUMIJICHECK, [](const std::wstring& t) { return std::make_unique<CSumijiCheck>(t.c_str(), nullptr); }},
     };
+    // Kept loaded to the end, as the monitor keeps its pack: the kept icons are
+    // known by module, and a freed pack's address may come back for the next.
+    std::vector<std::unique_ptr<ResourceFile>> kept;
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.what);
-        golden::RunFolder folder(L"lmpackicon");
-        ASSERT_FALSE(folder.path().empty());
-        const HINSTANCE pack = LayAndLoad(folder.path(), row);
-        EXPECT_EQ(pack != nullptr, row.pack != nullptr);
+        const HINSTANCE pack = Load(row, kept);
         {
             const ResourceScope scope(pack);  // none: the executable's own
             for (const Kind& kind : kinds) {
@@ -97,6 +99,5 @@ TEST(PackIcon, EveryCheckDialogShowsIcon101OfThePackElseOfTheExecutable) {
                 EXPECT_EQ(run.Result(), IDOK);
             }
         }
-        if (pack) ::FreeLibrary(pack);
     }
 }
