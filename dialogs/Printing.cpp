@@ -59,6 +59,9 @@ LRESULT CPrinting::OnLMEnableCancel(WPARAM wParam, LPARAM) {
 LRESULT CPrinting::OnLMPrintCount(WPARAM wParam, LPARAM) {
     const int count = static_cast<int>(wParam & 0xFFFF);  // 0 to 65535
     SetDlgItemText(IDC_PRINTCOUNT, FormatResString(IDS_PRINTCOUNT, count).c_str());
+    // A screen reader reads the new count from this event; Wine's static
+    // raises none of its own on a new text.
+    ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, GetDlgItem(IDC_PRINTCOUNT), OBJID_WINDOW, CHILDID_SELF);
     return 0;
 }
 

@@ -21,6 +21,11 @@
 # is a screen at 150 %. Wine reads it when its server starts, so each
 # resolution other than 96 is a bench of its own as well, "-144" appended
 # (after "-en" on the English desktop: "-en-144").
+#
+# LM_BENCH_CONTRAST=high gives the desktop a high-contrast colour scheme
+# (bench.sh: the system colours Wine reads when its server starts, and the
+# high-contrast flag), again a bench of its own, "-hc" appended last
+# ("-en-144-hc" with both others).
 LM_WINEPREFIX="${LM_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/labelmonitor/wine64}"
 LM_BENCH_STATE="${LM_BENCH_STATE:-${XDG_RUNTIME_DIR:-/tmp}/labelmonitor-bench-$(id -u)}"
 LM_BENCH_SUFFIX=""
@@ -35,13 +40,19 @@ case "$LM_BENCH_DPI" in
 9[7-9]|[1-4][0-9][0-9]) LM_BENCH_SUFFIX="$LM_BENCH_SUFFIX-$LM_BENCH_DPI" ;;
 *)  echo "bench: LM_BENCH_DPI is a resolution from 96 to 499 dots per inch, not $LM_BENCH_DPI" >&2; exit 2 ;;
 esac
+case "${LM_BENCH_CONTRAST:-normal}" in
+normal) LM_BENCH_CONTRAST=normal ;;
+high)   LM_BENCH_SUFFIX="$LM_BENCH_SUFFIX-hc" ;;
+*)  echo "bench: LM_BENCH_CONTRAST is normal or high, not $LM_BENCH_CONTRAST" >&2; exit 2 ;;
+esac
 LM_WINEPREFIX="${LM_WINEPREFIX%"$LM_BENCH_SUFFIX"}$LM_BENCH_SUFFIX"
 LM_BENCH_STATE="${LM_BENCH_STATE%"$LM_BENCH_SUFFIX"}$LM_BENCH_SUFFIX"
 LM_LOCPATH="$LM_WINEPREFIX/locale"
 export WINEPREFIX="$LM_WINEPREFIX" WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# The test programs read the resolution they are drawn at (tests/golden).
-export LM_BENCH_DPI
+# The test programs read the resolution and the colours they are drawn at
+# (tests/golden, tests/access).
+export LM_BENCH_DPI LM_BENCH_CONTRAST
 # Given to the Wine programs only (the scripts' own shell keeps the caller's
 # locale, which may not exist yet while the bench builds it).
 LM_WINE_ENV=(LOCPATH="$LM_LOCPATH" LANG="$LM_LOCALE" LC_ALL="$LM_LOCALE")

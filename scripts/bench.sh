@@ -14,8 +14,9 @@
 #                            take it down again
 #
 # State (pids, display) lives in $LM_BENCH_STATE; the prefix in $LM_WINEPREFIX.
-# LM_BENCH_LANGUAGE=en gives an English desktop instead, a bench of its own
-# (scripts/bench-env.sh).
+# LM_BENCH_LANGUAGE=en gives an English desktop instead, LM_BENCH_DPI=144 a
+# display at 150 %, LM_BENCH_CONTRAST=high a high-contrast colour scheme;
+# each a bench of its own (scripts/bench-env.sh).
 # LM_BENCH_ROOT (default /) is where the checked files are looked for.
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -128,15 +129,44 @@ dpi_registry() {
     done
 }
 
+# The high-contrast scheme (LM_BENCH_CONTRAST=high): the system colours, which
+# Wine reads from the user's Control Panel\Colors when its server starts, and
+# the high-contrast flag (HCF_HIGHCONTRASTON | HCF_AVAILABLE ...) that Windows
+# keeps under Accessibility, and no visual style: Windows draws high contrast
+# without one, and Wine's own style would draw white buttons. Yellow text on
+# black, a purple caption, green selection and disabled text; no white, grey
+# or blue, so that a colour of a dialog's own (a grey face, a white field)
+# cannot pass for a blend of two of these.
+contrast_registry() {
+    [ "$LM_BENCH_CONTRAST" = high ] || return 0
+    printf '\n[HKEY_CURRENT_USER\\Control Panel\\Colors]\n'
+    local entry
+    for entry in 'ActiveBorder=0 0 0' 'ActiveTitle=128 0 128' 'AppWorkspace=0 0 0' 'Background=0 0 0' \
+                 'ButtonAlternateFace=0 0 0' 'ButtonDkShadow=255 255 0' 'ButtonFace=0 0 0' \
+                 'ButtonHilight=255 255 0' 'ButtonLight=255 255 0' 'ButtonShadow=255 255 0' \
+                 'ButtonText=255 255 0' 'GradientActiveTitle=128 0 128' 'GradientInactiveTitle=0 0 0' \
+                 'GrayText=0 255 0' 'Hilight=0 255 0' 'HilightText=0 0 0' 'HotTrackingColor=0 255 0' \
+                 'InactiveBorder=0 0 0' 'InactiveTitle=0 0 0' 'InactiveTitleText=0 255 0' 'InfoText=255 255 0' \
+                 'InfoWindow=0 0 0' 'Menu=0 0 0' 'MenuBar=0 0 0' 'MenuHilight=0 255 0' 'MenuText=255 255 0' \
+                 'Scrollbar=0 0 0' 'TitleText=255 255 0' 'Window=0 0 0' 'WindowFrame=255 255 0' \
+                 'WindowText=255 255 0'; do
+        printf '"%s"="%s"\n' "${entry%%=*}" "${entry#*=}"
+    done
+    printf '\n[HKEY_CURRENT_USER\\Control Panel\\Accessibility\\HighContrast]\n"Flags"="127"\n'
+    printf '"High Contrast Scheme"="LabelMonitor bench high contrast"\n'
+    printf '\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager]\n"ThemeActive"="0"\n'
+}
+
 apply_registry() {
     # Japanese dialog fonts -> IPA P Gothic; Wine's own Marlett registered for
     # the caption buttons (Debian's Wine does not find it by itself, and the
     # close box then shows a letter "r"); Wine draws its own captions and
     # frames (no window manager under Xvfb); a crashing exe ends at once with
     # a non-zero exit code instead of waiting at a crash dialog or being
-    # reported as a success by the automatic debugger; the resolution.
+    # reported as a success by the automatic debugger; the resolution; the
+    # colour scheme.
     local reg="$WINEPREFIX/drive_c/labelmonitor.reg" lost
-    { printf '\xff\xfe'; { cat "$HERE/bench-registry.txt"; dpi_registry; } | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE; } > "$reg"
+    { printf '\xff\xfe'; { cat "$HERE/bench-registry.txt"; dpi_registry; contrast_registry; } | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE; } > "$reg"
     step regedit wine regedit /S 'C:\labelmonitor.reg'
     if ! lost="$(check_substitutes)"; then
         echo "bench: the prefix does not hold the font substitute $lost after applying bench-registry.txt" >&2
@@ -148,7 +178,7 @@ make_prefix() {
     # The registry settings are applied before the bench's server starts
     # (Wine reads the resolution then), and again whenever they, the locale
     # or the resolution change.
-    local want; want="$(sha1sum "$HERE/bench-registry.txt" | cut -c1-40) $LM_LOCALE $LM_BENCH_DPI"
+    local want; want="$({ cat "$HERE/bench-registry.txt"; contrast_registry; } | sha1sum | cut -c1-40) $LM_LOCALE $LM_BENCH_DPI"
     [ "$(cat "$WINEPREFIX/.labelmonitor-ready" 2>/dev/null)" = "$want" ] && return 0
     mkdir -p "$(dirname "$WINEPREFIX")"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then

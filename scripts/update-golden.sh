@@ -14,6 +14,9 @@
 #                                        demo/pictures-en.lmd on the English
 #                                        bench, with the English resource pack
 #                                        beside the monitor (tests/langpack)
+#   ... --contrast high                  the pictures on the bench with a
+#                                        high-contrast colour scheme: hc/
+#                                        within each folder (docs/images/hc/)
 #   ... --dpi 96 | --dpi 144             one resolution only
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,7 +24,8 @@ BUILD="${LM_BUILD_DIR:-$ROOT/build}"
 IMAGES="$ROOT/docs/images"
 SCRIPT="$ROOT/demo/pictures.lmd"
 RESOLUTIONS=(96 144)
-usage() { echo "usage: $0 [--english] [--dpi 96|144]" >&2; exit 2; }
+usage() { echo "usage: $0 [--english] [--contrast high] [--dpi 96|144]" >&2; exit 2; }
+CONTRAST=
 while [ $# -gt 0 ]; do
     case "$1" in
     --english)
@@ -30,6 +34,10 @@ while [ $# -gt 0 ]; do
         SCRIPT="$ROOT/demo/pictures-en.lmd" ;;
     --dpi)
         case "${2:-}" in 96|144) RESOLUTIONS=("$2") ;; *) usage ;; esac
+        shift ;;
+    --contrast)
+        [ "${2:-}" = high ] || usage
+        export LM_BENCH_CONTRAST=high CONTRAST=/hc
         shift ;;
     *)  usage ;;
     esac
@@ -51,6 +59,7 @@ render() (
     export LM_BENCH_DPI="$1"
     local images="$IMAGES" started_bench="" work
     [ "$1" = 96 ] || images="$IMAGES/$1"
+    images="$images$CONTRAST"
     "$ROOT/scripts/bench.sh" running || started_bench=1
     work="$(mktemp -d)"
     cleanup() {

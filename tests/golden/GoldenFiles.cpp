@@ -27,10 +27,16 @@ int BenchDpi() {
                                          << BenchDpi() << " (LM_BENCH_DPI, scripts/bench-env.sh)";
 }
 
+bool HighContrastBench() {
+    const char* contrast = std::getenv("LM_BENCH_CONTRAST");
+    return contrast != nullptr && std::string(contrast) == "high";
+}
+
 std::wstring PictureFolder(bool english) {
     std::wstring folder = L"docs/images/";
     if (english) folder += L"en/";
     if (BenchDpi() != USER_DEFAULT_SCREEN_DPI) folder += std::to_wstring(BenchDpi()) + L"/";
+    if (HighContrastBench()) folder += L"hc/";
     return SourcePath(folder);
 }
 

@@ -37,9 +37,14 @@ int BenchDpi();
 // did not take would otherwise be compared with the wrong pictures.
 ::testing::AssertionResult DisplayIsAtBenchDpi();
 
+// True on the bench with the high-contrast colour scheme
+// (LM_BENCH_CONTRAST=high, scripts/bench-env.sh).
+bool HighContrastBench();
+
 // The folder of the committed pictures for this bench, with its final slash:
-// docs/images/, en/ within it for the English dialogs, and a folder named
-// for the resolution within that above 96 DPI (docs/images/en/144/).
+// docs/images/, en/ within it for the English dialogs, a folder named for
+// the resolution within that above 96 DPI (docs/images/en/144/), and hc/
+// within that on the high-contrast bench (docs/images/hc/).
 std::wstring PictureFolder(bool english);
 
 // Runs lmdrive.exe (beside this program) with `arguments`, its current folder

@@ -68,7 +68,7 @@ TEST_F(EnglishDesktop, TapeWidthCheckIsEnglishWithThePackAndJapaneseWithout) {
         {"the pack beside the monitor",
          true,
          {L"Do you want to print?", L"Tape width setting:", L"24mm", L"Loaded tape:", L"Cut label", L"OK", L"Cancel",
-          L"Do not show this message again."}},
+          L"&Do not show this message again."}},
         {"no pack: the monitor's own resources",
          false,
          {L"印刷を実行しますか？", L"テープ幅設定値  ：", L"24mm", L"装着テープ幅     ：", L"カットラベル", L"OK",

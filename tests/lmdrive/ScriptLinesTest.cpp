@@ -19,7 +19,7 @@ TEST(ScriptLines, AMalformedLineRefusesTheRunWithNothingSent) {
     const Case cases[] = {
         {L"click \"A B\"", "click takes CAPTION ID"},
         {L"click A B", "control id 'B' is not a number"},
-        {L"key A f2", "'f2' is not one of enter, esc, f1, alt+f4"},
+        {L"key A f2", "'f2' is not one of enter|esc|f1|alt+f4|tab|shift+tab|space|alt+LETTER"},
         {L"wait-window", "wait-window needs a window caption"},
         {L"wait-window A timeout=-5", "timeout=-5 must be 0 to 600000 ms"},
         {L"expect-gone A process=all", "process=all must be monitor or any"},

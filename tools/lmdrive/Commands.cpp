@@ -25,5 +25,6 @@ CommandTable BuildCommandTable() {
     CommandTable table;
     RegisterRequestCommands(table);
     RegisterUiActions(table);
+    RegisterAccessChecks(table);
     return table;
 }

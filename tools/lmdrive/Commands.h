@@ -58,3 +58,6 @@ CommandTable BuildCommandTable();
 void RegisterRequestCommands(CommandTable& table);
 // UiActions.cpp: windows, controls, keys, pictures, steps and the checks.
 void RegisterUiActions(CommandTable& table);
+// AccessChecks.cpp: the keyboard focus, a box's state, what a screen reader
+// reads, name-change events, the colour scheme.
+void RegisterAccessChecks(CommandTable& table);

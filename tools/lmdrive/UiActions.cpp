@@ -1,13 +1,16 @@
 // The UI actions of a script: the printer side's user, played by the script.
 // They wait for a window by its caption, read and check a control's text,
-// tick a box, press a button or a key as a person would, save a picture of a
+// tick a box, press a button or a key (Tab, Space, access keys too) as a
+// person would, save a picture of a
 // window, pause, and print a progress line. The checks (expect...) are in
 // UiChecks.cpp.
 //
 // A UI action that cannot be done (the window never came, a control is
 // missing or disabled, the input was refused) ends the run with kExitUi: the
 // lines after it assume a screen that is not there. A dry run skips them.
+#include <cwctype>
 #include <memory>
+#include <optional>
 
 #include "tools/lmdrive/Commands.h"
 #include "tools/lmdrive/Json.h"
@@ -27,41 +30,11 @@ const wchar_t kGroup[] =
 
 constexpr DWORD kTickSettleMs = 2000;
 
-std::wstring ControlName(int id) { return L"control " + std::to_wstring(id); }
-
 JsonObject UiJson(const char* action, const UiTarget& target) {
     JsonObject json;
     json.Ascii("event", "ui").Ascii("action", action).Text("caption", target.caption);
     return json;
 }
-
-// A UI action: skipped in a dry run; otherwise it finds its window and acts.
-class WindowAction : public Action {
-public:
-    explicit WindowAction(UiTarget target) : target_(std::move(target)) {}
-    void Run(Session& session) override {
-        if (session.DryRun()) return;
-        const ULONGLONG start = GetTickCount64();
-        const HWND hwnd = WaitTargetWindow(session, target_);
-        if (hwnd == nullptr) {
-            session.Abort(kExitUi, L"no window " + Quoted(target_.caption) + L" came within " +
-                                       std::to_wstring(target_.timeoutMs) + L" ms");
-        }
-        Act(session, hwnd, GetTickCount64() - start);
-    }
-
-protected:
-    virtual void Act(Session& session, HWND hwnd, ULONGLONG waitedMs) = 0;
-
-    // The dialog's control, or the end of the run when it has none.
-    HWND Control(Session& session, HWND hwnd, int id) const {
-        const HWND control = GetDlgItem(hwnd, id);
-        if (control == nullptr) session.Abort(kExitUi, Quoted(target_.caption) + L" has no " + ControlName(id));
-        return control;
-    }
-
-    UiTarget target_;
-};
 
 class WaitWindowAction : public WindowAction {
 public:
@@ -173,17 +146,29 @@ private:
 };
 
 struct KeySpec {
-    const wchar_t* name;
+    std::wstring name;
     WORD vk;
     bool alt;
+    bool shift;
 };
 
-constexpr KeySpec kKeys[] = {
-    {L"enter", VK_RETURN, false},
-    {L"esc", VK_ESCAPE, false},
-    {L"f1", VK_F1, false},
-    {L"alt+f4", VK_F4, true},
+const KeySpec kKeys[] = {
+    {L"enter", VK_RETURN, false, false}, {L"esc", VK_ESCAPE, false, false}, {L"f1", VK_F1, false, false},
+    {L"alt+f4", VK_F4, true, false},     {L"tab", VK_TAB, false, false},    {L"shift+tab", VK_TAB, false, true},
+    {L"space", VK_SPACE, false, false},
 };
+const wchar_t kKeyNames[] = L"enter|esc|f1|alt+f4|tab|shift+tab|space|alt+LETTER";
+
+// A key by its name in a script: one of kKeys, or alt+ and one letter or
+// digit (an access key).
+std::optional<KeySpec> FindKey(const std::wstring& name) {
+    for (const KeySpec& key : kKeys) {
+        if (name == key.name) return key;
+    }
+    if (name.size() == 5 && name.compare(0, 4, L"alt+") == 0 && iswalnum(name[4]) && name[4] < 0x80)
+        return KeySpec{name, static_cast<WORD>(towupper(name[4])), true, false};
+    return std::nullopt;
+}
 
 class KeyAction : public WindowAction {
 public:
@@ -191,7 +176,7 @@ public:
 
 private:
     void Act(Session& session, HWND hwnd, ULONGLONG) override {
-        if (!uiauto::PressKey(hwnd, key_.vk, key_.alt)) {
+        if (!uiauto::PressKey(hwnd, key_.vk, key_.alt, key_.shift)) {
             session.Abort(kExitUi, std::wstring(L"key ") + key_.name + L" could not be pressed in " +
                                        Quoted(target_.caption) + L" (it did not come to the foreground)");
         }
@@ -309,12 +294,11 @@ std::unique_ptr<Action> PrepareTick(const ParsedLine& line, PrepareContext&) {
 std::unique_ptr<Action> PrepareKey(const ParsedLine& line, PrepareContext&) {
     UiLine ui = ParseUiLine(L"key", line);
     NoOptions(L"key", ui);
-    std::wstring name = OneValue(L"key", ui, L"enter|esc|f1|alt+f4");
+    std::wstring name = OneValue(L"key", ui, kKeyNames);
     for (wchar_t& c : name) c = static_cast<wchar_t>(towlower(c));
-    for (const KeySpec& key : kKeys) {
-        if (name == key.name) return std::make_unique<KeyAction>(std::move(ui.target), key);
-    }
-    throw LineError{L"key: " + Quoted(name) + L" is not one of enter, esc, f1, alt+f4"};
+    if (const std::optional<KeySpec> key = FindKey(name))
+        return std::make_unique<KeyAction>(std::move(ui.target), *key);
+    throw LineError{L"key: " + Quoted(name) + L" is not one of " + kKeyNames};
 }
 
 std::unique_ptr<Action> PreparePng(const ParsedLine& line, PrepareContext&) {
@@ -344,8 +328,8 @@ void RegisterUiActions(CommandTable& table) {
     table.Add({L"tick", L"CAPTION ID", L"ticks check box ID with the mouse (nothing when it is ticked already)", kGroup,
                PrepareTick});
     table.Add({L"click", L"CAPTION ID", L"presses button ID with the mouse, as a user would", kGroup, PrepareClick});
-    table.Add({L"key", L"CAPTION enter|esc|f1|alt+f4", L"brings the window to the front and presses the key", kGroup,
-               PrepareKey});
+    table.Add({L"key", std::wstring(L"CAPTION ") + kKeyNames,
+               L"brings the window to the front and presses the key (alt+LETTER: an access key)", kGroup, PrepareKey});
     table.Add({L"png", L"CAPTION FILE", L"saves the window as it looks on screen, caption and frame included", kGroup,
                PreparePng});
     table.Add({L"sleep", L"MS", L"pauses", kGroup, PrepareSleep});

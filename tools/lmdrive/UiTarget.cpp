@@ -9,6 +9,7 @@
 #include "tools/lmdrive/Json.h"
 #include "tools/lmdrive/Output.h"
 #include "tools/lmdrive/Session.h"
+#include "tools/lmdrive/Status.h"
 #include "tools/lmdrive/Text.h"
 #include "tools/uiauto/UiAuto.h"
 
@@ -121,4 +122,23 @@ std::wstring Quoted(const std::wstring& caption) { return L"'" + caption + L"'";
 void ReportUi(Session& session, const JsonObject& json, const std::wstring& summary) {
     session.Out().Json(json.Line());
     session.Out().Summary(summary);
+}
+
+std::wstring ControlName(int id) { return L"control " + std::to_wstring(id); }
+
+void WindowAction::Run(Session& session) {
+    if (session.DryRun()) return;
+    const ULONGLONG start = GetTickCount64();
+    const HWND hwnd = WaitTargetWindow(session, target_);
+    if (hwnd == nullptr) {
+        session.Abort(kExitUi, L"no window " + Quoted(target_.caption) + L" came within " +
+                                   std::to_wstring(target_.timeoutMs) + L" ms");
+    }
+    Act(session, hwnd, GetTickCount64() - start);
+}
+
+HWND WindowAction::Control(Session& session, HWND hwnd, int id) const {
+    const HWND control = GetDlgItem(hwnd, id);
+    if (control == nullptr) session.Abort(kExitUi, Quoted(target_.caption) + L" has no " + ControlName(id));
+    return control;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lmdrive/Commands.h"
 #include "tools/lmdrive/LineParser.h"
 
 class Session;
@@ -58,3 +59,23 @@ std::wstring Quoted(const std::wstring& caption);
 // Writes one UI event: its JSON line ({"event":"ui","action":...} plus the
 // fields given) and, with --json FILE, the readable summary.
 void ReportUi(Session& session, const JsonObject& json, const std::wstring& summary);
+
+// "control 2003", for messages.
+std::wstring ControlName(int id);
+
+// A line that works on a window (UI actions and the checks on windows):
+// skipped in a dry run; otherwise it waits for its window, ends the run with
+// kExitUi when none came, and acts on it.
+class WindowAction : public Action {
+public:
+    explicit WindowAction(UiTarget target) : target_(std::move(target)) {}
+    void Run(Session& session) override;
+
+protected:
+    virtual void Act(Session& session, HWND hwnd, ULONGLONG waitedMs) = 0;
+
+    // The dialog's control, or the end of the run (kExitUi) when it has none.
+    HWND Control(Session& session, HWND hwnd, int id) const;
+
+    UiTarget target_;
+};

@@ -211,18 +211,28 @@ bool ClickButton(HWND dlg, int id, ClickMethod* how) {
     return true;
 }
 
-bool PressKey(HWND dlg, WORD vk, bool alt) {
+bool PressKey(HWND dlg, WORD vk, bool alt, bool shift) {
     if (!BringToForeground(dlg)) return false;
-    INPUT keys[4];
+    INPUT keys[6];
     UINT n = 0;
+    if (shift) keys[n++] = Key(VK_SHIFT, false);
     if (alt) keys[n++] = Key(VK_MENU, false);
     keys[n++] = Key(vk, false);
     keys[n++] = Key(vk, true);
     if (alt) keys[n++] = Key(VK_MENU, true);
+    if (shift) keys[n++] = Key(VK_SHIFT, true);
     // Keys go to the foreground window's focus: check once more right before
     // sending that nothing has taken the foreground meanwhile.
     if (GetForegroundWindow() != dlg) return false;
     return SendInput(n, keys, sizeof(INPUT)) == n;
+}
+
+HWND FocusOfThread(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    if (thread == 0 || !GetGUIThreadInfo(thread, &info)) return nullptr;
+    return info.hwndFocus;
 }
 
 }  // namespace uiauto

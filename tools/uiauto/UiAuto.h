@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,11 +86,16 @@ enum class ClickMethod { None, MouseInput, PostedClick };
 // receives the way that was used.
 bool ClickButton(HWND dlg, int id, ClickMethod* how = nullptr);
 
-// Presses key `vk` (with Alt held when `alt`) in the dialog as a user would:
-// the dialog is brought to the foreground and the key goes through SendInput.
-// False, without sending anything, when the dialog could not be made the
-// foreground window; false when the input was not accepted.
-bool PressKey(HWND dlg, WORD vk, bool alt = false);
+// Presses key `vk` (with Alt held when `alt`, Shift when `shift`) in the
+// dialog as a user would: the dialog is brought to the foreground and the key
+// goes through SendInput. False, without sending anything, when the dialog
+// could not be made the foreground window; false when the input was not
+// accepted.
+bool PressKey(HWND dlg, WORD vk, bool alt = false, bool shift = false);
+
+// The window that has the keyboard focus on the thread of `window`
+// (GetGUIThreadInfo); nullptr when that thread has none.
+HWND FocusOfThread(HWND window);
 
 // ---- Pictures (Capture.cpp, ImageCompare.cpp) ----
 
@@ -128,5 +134,67 @@ struct ImageDiff {
 // Compares two pictures pixel by pixel over the R, G, B and A channels; a
 // pixel differs when any channel differs by more than channelTolerance.
 ImageDiff Compare(const Image& a, const Image& b, int channelTolerance);
+
+// The colours of a colour scheme, and whether a picture keeps to them: a
+// pixel keeps to the scheme when it is one of its colours or a blend of two
+// of them (anti-aliased text, a caption's gradient): each channel between
+// those two colours' (sub-pixel anti-aliasing blends each channel on its own),
+// within `tolerance`. The colours `alone` count too, on their own but not in
+// blends. Pixels inside `excluded` (icons, in the picture's coordinates) are
+// not looked at.
+struct ForeignPixels {
+    size_t count = 0;     // pixels that are neither a scheme colour nor a blend of two
+    size_t looked = 0;    // pixels looked at
+    POINT first{-1, -1};  // the first such pixel
+    uint32_t colour = 0;  // its colour, 0xAARRGGBB
+};
+ForeignPixels FindForeignPixels(const Image& img, const std::vector<COLORREF>& scheme,
+                                const std::vector<COLORREF>& alone, const std::vector<RECT>& excluded, int tolerance);
+
+// ---- Accessibility (Accessible.cpp) ----
+
+// What the system's accessibility proxy (oleacc) gives for one object.
+struct AccessibleItem {
+    std::wstring name;
+    std::wstring shortcut;  // the keyboard shortcut, "Alt+C"
+    long role = 0;          // ROLE_SYSTEM_...
+    long state = 0;         // STATE_SYSTEM_...
+    HWND hwnd = nullptr;    // the window behind it, when it is one
+};
+
+// Reads `window` through AccessibleObjectFromWindow(OBJID_CLIENT): the object
+// itself into `self` and its children, in the order the proxy gives them
+// (which is what a screen reader reads), into `children`. A child that is a
+// window is read through that window's own client object. False when the
+// proxy cannot be had. The caller has COM initialised.
+bool ReadAccessible(HWND window, AccessibleItem& self, std::vector<AccessibleItem>& children);
+
+// A window's text as a name: the accessibility proxies drop the '&' that marks
+// an access key ("&&" stands for one '&').
+std::wstring TextAsName(const std::wstring& text);
+
+// Watches EVENT_OBJECT_NAMECHANGE system-wide from a thread of its own
+// (WinEvent hooks out of context are called on the hooking thread's message
+// loop). While it lives, every event is recorded with the window it names.
+class NameChangeWatch {
+public:
+    NameChangeWatch();
+    ~NameChangeWatch();
+    NameChangeWatch(const NameChangeWatch&) = delete;
+    NameChangeWatch& operator=(const NameChangeWatch&) = delete;
+    // True when the hook is in place.
+    bool Ok() const noexcept { return ok_; }
+    // Waits until an event for `hwnd` has been recorded since the last call
+    // that took one; true when one came within timeoutMs, and it is taken.
+    bool WaitFor(HWND hwnd, DWORD timeoutMs);
+    // Drops every event recorded so far.
+    void Clear();
+
+    struct State;  // Accessible.cpp
+
+private:
+    std::unique_ptr<State> state_;  // shared with the hook's thread until it ends
+    bool ok_ = false;
+};
 
 }  // namespace uiauto
