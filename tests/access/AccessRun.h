@@ -26,26 +26,13 @@ struct Language {
 };
 
 inline const Language& Desktop() {
-    static const Language ja{false,
-                             L"テープ幅設定値  ：",
-                             L"装着テープ幅     ：",
-                             L"このメッセージを表示しない。",
-                             L"印刷中",
-                             L"印刷枚数(   3)枚",
-                             L"印刷枚数(   4)枚",
-                             L"印刷再開",
-                             L"ｷｬﾝｾﾙ",
-                             L"   3ページ目から再開"};
-    static const Language en{true,
-                             L"Tape width setting:",
-                             L"Loaded tape:",
-                             L"Do not show this message again.",
-                             L"Printing...",
-                             L"Printed:    3",
-                             L"Printed:    4",
-                             L"Resume",
-                             L"Cancel",
-                             L"Resume from page    3"};
+    static const Language ja{false,     L"テープ幅設定値  ：",  L"装着テープ幅     ：", L"このメッセージを表示しない。",
+                             L"印刷中", L"印刷枚数(   3)枚",    L"印刷枚数(   4)枚",    L"印刷再開",
+                             L"ｷｬﾝｾﾙ",  L"   3ページ目から再開"};
+    static const Language en{
+        true,           L"Tape width setting:",  L"Loaded tape:",  L"Do not show this message again.",
+        L"Printing...", L"Printed:    3",        L"Printed:    4", L"Resume",
+        L"Cancel",      L"Resume from page    3"};
     return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_ENGLISH ? en : ja;
 }
 

@@ -4,22 +4,17 @@
 // expect-scheme). The check itself, on made pictures, everywhere.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
+#include <iostream>
 
 #include "tests/access/AccessRun.h"
+#include "tests/golden/GoldenFiles.h"
 #include "tools/uiauto/UiAuto.h"
 
 namespace accesstest {
 namespace {
 
-bool HighContrastBench() {
-    const char* contrast = std::getenv("LM_BENCH_CONTRAST");
-    return contrast && std::string(contrast) == "high";
-}
-
 TEST(HighContrast, EveryDialogKeepsToTheScheme) {
-    if (!HighContrastBench()) GTEST_SKIP() << "run through tests/bench/on-bench.sh with LM_BENCH_CONTRAST=high";
+    if (!golden::HighContrastBench()) GTEST_SKIP() << "run through tests/bench/on-bench.sh with LM_BENCH_CONTRAST=high";
     // The scheme took: the bench's window colour is black, its text yellow.
     ASSERT_EQ(::GetSysColor(COLOR_BTNFACE), RGB(0, 0, 0));
     ASSERT_EQ(::GetSysColor(COLOR_BTNTEXT), RGB(255, 255, 0));

@@ -42,8 +42,8 @@ std::vector<Row> CheckRows(const std::wstring& request, const char* name) {
         {n + ": Space ticks and clears the box; Esc answers Cancel with the box ticked",
          Join({{send},
                Walk({{L"tab", L"2"}, {L"tab", L"2003"}}),
-               {L"key %C space", L"expect-check %C 2003 1", L"key %C space", L"expect-check %C 2003 0",
-                L"key %C space", L"expect-check %C 2003 1", L"key %C esc", L"await", L"expect nResult=2 bNoDisplay=1"}})},
+               {L"key %C space", L"expect-check %C 2003 1", L"key %C space", L"expect-check %C 2003 0", L"key %C space",
+                L"expect-check %C 2003 1", L"key %C esc", L"await", L"expect nResult=2 bNoDisplay=1"}})},
         {n + ": F1 does nothing; Enter on Cancel answers Cancel",
          Join({{send, L"key %C f1", L"expect-open %C", L"expect-focus %C 1"},
                Walk({{L"tab", L"2"}}),
@@ -59,9 +59,9 @@ std::vector<Row> CheckRows(const std::wstring& request, const char* name) {
 }
 
 TEST(Keyboard, CheckDialogs) {
-    for (const auto& [request, name] : {std::pair{L"tapecheck set=263 loaded=264", "1001 tape width"},
-                                        std::pair{L"dakokucheck", "1005 embossing"},
-                                        std::pair{L"sumijicheck", "1006 ink print"}}) {
+    for (const auto& [request, name] :
+         {std::pair{L"tapecheck set=263 loaded=264", "1001 tape width"}, std::pair{L"dakokucheck", "1005 embossing"},
+          std::pair{L"sumijicheck", "1006 ink print"}}) {
         for (const Row& row : CheckRows(request, name)) RunRow(row, L"キー");
     }
 }
@@ -69,19 +69,20 @@ TEST(Keyboard, CheckDialogs) {
 // No control takes input: the focus stays inside, no key closes them; only
 // the printer side does.
 TEST(Keyboard, ProgressNoticesStayOpenWhateverIsPressed) {
-    const std::vector<std::wstring> keys = {L"key %C tab", L"key %C shift+tab", L"key %C enter", L"key %C esc",
-                                            L"key %C space", L"key %C f1", L"key %C alt+f4", L"expect-open %C",
-                                            L"expect-focus %C inside"};
+    const std::vector<std::wstring> keys = {L"key %C tab",    L"key %C shift+tab", L"key %C enter",
+                                            L"key %C esc",    L"key %C space",     L"key %C f1",
+                                            L"key %C alt+f4", L"expect-open %C",   L"expect-focus %C inside"};
     const Row rows[] = {
-        {"1002 tape feed", Join({{L"tapefeed title=%C mode=0", L"wait-window %C", L"expect-focus %C inside"}, keys,
+        {"1002 tape feed", Join({{L"tapefeed title=%C mode=0", L"wait-window %C", L"expect-focus %C inside"},
+                                 keys,
                                  {L"tapefeed title=%C close=1", L"expect-gone %C"}})},
         {"1003 tape feed and cut", Join({{L"tapefeed title=%C mode=1", L"wait-window %C", L"expect-focus %C inside"},
-                                         keys, {L"tapefeed title=%C close=1", L"expect-gone %C"}})},
+                                         keys,
+                                         {L"tapefeed title=%C close=1", L"expect-gone %C"}})},
         // The embossing dialog takes the caption of the last request that had
         // one: closing a tape feed that is not open sets it.
-        {"1007 embossing", Join({{L"tapefeed title=%C close=1", L"dakokuprint", L"wait-window %C",
-                                  L"expect-focus %C inside"},
-                                 keys})},
+        {"1007 embossing",
+         Join({{L"tapefeed title=%C close=1", L"dakokuprint", L"wait-window %C", L"expect-focus %C inside"}, keys})},
     };
     for (const Row& row : rows) RunRow(row, L"進行");
 }
@@ -91,17 +92,17 @@ TEST(Keyboard, ProgressNoticesStayOpenWhateverIsPressed) {
 // The press disables Cancel for good, which the proxy shows (expect-access),
 // and which the script waits for before it asks.
 TEST(Keyboard, PrintingCancelFromTheKeyboard) {
-    const std::vector<std::wstring> open = {L"printing title=%C count=3", L"wait-window %C",
-                                            L"expect-focus %C inside", L"enablecancel value=1",
-                                            L"expect-focus %C 2"};
+    const std::vector<std::wstring> open = {L"printing title=%C count=3", L"wait-window %C", L"expect-focus %C inside",
+                                            L"enablecancel value=1", L"expect-focus %C 2"};
     const std::vector<std::wstring> pressed = {L"expect-access %C 2 unavailable=1", L"getcancel", L"expect cancel=1"};
     const Row rows[] = {
         {"1004: Tab and Shift+Tab stay on Cancel; Space presses it",
          Join({open, Walk({{L"tab", L"2"}, {L"shift+tab", L"2"}}), {L"key %C space"}, pressed})},
         // No default button: Enter asks for IDOK, which the dialog ignores.
         {"1004: Enter does nothing, also with the focus on Cancel",
-         Join({open, {L"key %C enter", L"expect-open %C", L"expect-access %C 2 unavailable=0", L"getcancel",
-                      L"expect cancel=0"}})},
+         Join({open,
+               {L"key %C enter", L"expect-open %C", L"expect-access %C 2 unavailable=0", L"getcancel",
+                L"expect cancel=0"}})},
         {"1004: Esc presses Cancel", Join({open, {L"key %C esc"}, pressed})},
         {"1008 (second form): Space presses the enabled Cancel",
          Join({{L"printing2 title=%C", L"wait-window %C", L"expect-focus %C inside", L"enablecancel value=1",
@@ -120,7 +121,8 @@ TEST(Keyboard, ReprintQuestion) {
                {L"key %C enter", L"await", L"expect choice=1"}})},
         {"1009: F1 does nothing; Esc cancels",
          {send, L"key %C f1", L"expect-open %C", L"key %C esc", L"await", L"expect choice=2"}},
-        {"1009: Tab then Enter cancels", Join({{send}, Walk({{L"tab", L"2"}}), {L"key %C enter", L"await", L"expect choice=2"}})},
+        {"1009: Tab then Enter cancels",
+         Join({{send}, Walk({{L"tab", L"2"}}), {L"key %C enter", L"await", L"expect choice=2"}})},
     };
     if (Desktop().english) {
         rows.push_back({"1009: the access key Alt+C cancels", {send, L"key %C alt+c", L"await", L"expect choice=2"}});

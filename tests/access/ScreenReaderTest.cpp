@@ -48,9 +48,8 @@ TEST(ScreenReader, PrintingCancelStateAndCountUpdates) {
     for (const wchar_t* open : {L"printing title=%C count=3", L"printing2 title=%C"}) {
         const Row row{std::string("printing dialog opened by ") + (open[8] == L'2' ? "printing2" : "printing"),
                       {open, L"wait-window %C", L"printcount count=3", L"expect-access %C",
-                       L"expect-read %C " + Q(l.printing) + L" " + Q(l.count3),
-                       L"expect-access %C 2 unavailable=1", L"enablecancel value=1",
-                       L"expect-access %C 2 unavailable=0", L"enablecancel value=0",
+                       L"expect-read %C " + Q(l.printing) + L" " + Q(l.count3), L"expect-access %C 2 unavailable=1",
+                       L"enablecancel value=1", L"expect-access %C 2 unavailable=0", L"enablecancel value=0",
                        L"expect-access %C 2 unavailable=1", L"watch-names", L"printcount count=4",
                        L"expect-name-changed %C 2012", L"expect-read %C " + Q(l.printing) + L" " + Q(l.count4),
                        L"printcount count=3", L"expect-name-changed %C 2012"}};

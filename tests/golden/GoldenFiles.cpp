@@ -28,8 +28,9 @@ int BenchDpi() {
 }
 
 bool HighContrastBench() {
-    const char* contrast = std::getenv("LM_BENCH_CONTRAST");
-    return contrast != nullptr && std::string(contrast) == "high";
+    wchar_t value[8] = {};
+    const DWORD length = GetEnvironmentVariableW(L"LM_BENCH_CONTRAST", value, 8);
+    return length > 0 && length < 8 && std::wstring(value) == L"high";
 }
 
 std::wstring PictureFolder(bool english) {

@@ -93,16 +93,18 @@ int IdOf(HWND dlg, HWND control) { return control && IsChild(dlg, control) ? Get
 // itself or any of its controls.
 class ExpectFocusAction : public WindowAction {
 public:
-    ExpectFocusAction(UiTarget target, int id, bool inside) : WindowAction(std::move(target)), id_(id), inside_(inside) {}
+    ExpectFocusAction(UiTarget target, int id, bool inside)
+        : WindowAction(std::move(target)), id_(id), inside_(inside) {}
 
 private:
     void Act(Session& session, HWND hwnd, ULONGLONG) override {
         int seen = 0;
         bool within = false;
+        const HWND dialog = hwnd;
         const bool ok = Settles([&] {
-            const HWND focus = uiauto::FocusOfThread(hwnd);
-            seen = IdOf(hwnd, focus);
-            within = focus == hwnd || (focus && IsChild(hwnd, focus));
+            const HWND focus = uiauto::FocusOfThread(dialog);
+            seen = IdOf(dialog, focus);
+            within = focus == dialog || (focus && IsChild(dialog, focus));
             return inside_ ? within : seen == id_;
         });
         DWORD_PTR def = 0;
@@ -112,12 +114,14 @@ private:
         json.Int("focus", seen).Bool("inside", within).Int("default", HIWORD(def) == DC_HASDEFID ? LOWORD(def) : 0);
         std::vector<std::wstring> failures;
         if (!ok) {
-            failures.push_back(!within ? std::wstring(L"the focus is outside the window")
-                                       : L"the focus is on " + (seen ? ControlName(seen) : std::wstring(L"the window")));
+            failures.push_back(!within
+                                   ? std::wstring(L"the focus is outside the window")
+                                   : L"the focus is on " + (seen ? ControlName(seen) : std::wstring(L"the window")));
         }
-        Report(session, json,
-               L"expect-focus " + Quoted(target_.caption) + L" " + (inside_ ? std::wstring(L"inside") : ControlName(id_)),
-               failures);
+        Report(
+            session, json,
+            L"expect-focus " + Quoted(target_.caption) + L" " + (inside_ ? std::wstring(L"inside") : ControlName(id_)),
+            failures);
     }
 
     int id_;
@@ -190,7 +194,8 @@ std::wstring ShortcutOf(const std::wstring& text) {
 }
 
 std::wstring ItemText(const uiauto::AccessibleItem& item) {
-    return L"\"" + item.name + L"\" role " + std::to_wstring(item.role) + L" state 0x" + Hex(static_cast<uint32_t>(item.state), 8);
+    return L"\"" + item.name + L"\" role " + std::to_wstring(item.role) + L" state 0x" +
+           Hex(static_cast<uint32_t>(item.state), 8);
 }
 
 // expect-access CAPTION: every name and shortcut; with ID, that control only,
@@ -219,11 +224,17 @@ private:
                 found = true;
                 const std::wstring text = uiauto::WindowText(item.hwnd);
                 const std::wstring who = ControlName(GetDlgCtrlID(item.hwnd));
-                if (item.name != uiauto::TextAsName(text))
-                    failures.push_back(who + L" is named \"" + item.name + L"\", its text is \"" + text + L"\"");
-                if (item.shortcut != ShortcutOf(text))
-                    failures.push_back(who + L" has the shortcut \"" + item.shortcut + L"\", its text \"" + text +
-                                       L"\" makes \"" + ShortcutOf(text) + L"\"");
+                if (item.name != uiauto::TextAsName(text)) {
+                    std::wstring problem = who;
+                    problem += L" is named \"" + item.name + L"\", its text is \"" + text + L"\"";
+                    failures.push_back(problem);
+                }
+                if (item.shortcut != ShortcutOf(text)) {
+                    std::wstring problem = who;
+                    problem += L" has the shortcut \"" + item.shortcut + L"\", its text \"";
+                    problem += text + L"\" makes \"" + ShortcutOf(text) + L"\"";
+                    failures.push_back(problem);
+                }
                 if (unavailable_ >= 0 && ((item.state & STATE_SYSTEM_UNAVAILABLE) != 0) != (unavailable_ != 0))
                     failures.push_back(who + (unavailable_ ? L" is available" : L" is unavailable"));
             }
@@ -272,8 +283,10 @@ private:
         std::wstring wanted, seen;
         for (const std::wstring& n : names_) wanted += L" \"" + n + L"\"";
         for (const std::wstring& n : order) seen += (seen.empty() ? L"\"" : L", \"") + n + L"\"";
-        if (!read) failures.push_back(L"the accessibility proxy of the window cannot be had");
-        else if (!found) failures.push_back(L"a screen reader reads " + seen);
+        if (!read)
+            failures.push_back(L"the accessibility proxy of the window cannot be had");
+        else if (!found)
+            failures.push_back(L"a screen reader reads " + seen);
         Report(session, json, L"expect-read " + Quoted(target_.caption) + wanted, failures);
     }
 
@@ -339,7 +352,8 @@ private:
     void Act(Session& session, HWND hwnd, ULONGLONG) override {
         uiauto::Image image;
         if (!uiauto::CaptureWindow(hwnd, image)) {
-            session.Abort(kExitUi, L"no picture of " + Quoted(target_.caption) + L": hidden, off the screen or covered");
+            session.Abort(kExitUi,
+                          L"no picture of " + Quoted(target_.caption) + L": hidden, off the screen or covered");
         }
         // The focus rectangle is drawn inverted (DrawFocusRect): the inverse
         // of each colour counts too, on its own.
@@ -449,8 +463,8 @@ void RegisterAccessChecks(CommandTable& table) {
                L"through oleacc: the window is named by its caption and each control (or ID) by its text,\n"
                L"      with its access key as shortcut; unavailable= checks the control's unavailable state",
                kGroup, PrepareAccess});
-    table.Add({L"expect-read", L"CAPTION TEXT...",
-               L"a screen reader reads these names one right after the other", kGroup, PrepareRead});
+    table.Add({L"expect-read", L"CAPTION TEXT...", L"a screen reader reads these names one right after the other",
+               kGroup, PrepareRead});
     auto holder = std::make_shared<WatchHolder>();
     table.Add({L"watch-names", L"", L"starts recording name-change events (EVENT_OBJECT_NAMECHANGE), anew each time",
                kGroup, [holder](const ParsedLine& line, PrepareContext&) -> std::unique_ptr<Action> {

@@ -152,7 +152,14 @@ struct KeySpec {
     bool shift;
 };
 
-const KeySpec kKeys[] = {
+struct NamedKey {
+    const wchar_t* name;
+    WORD vk;
+    bool alt;
+    bool shift;
+};
+
+constexpr NamedKey kKeys[] = {
     {L"enter", VK_RETURN, false, false}, {L"esc", VK_ESCAPE, false, false}, {L"f1", VK_F1, false, false},
     {L"alt+f4", VK_F4, true, false},     {L"tab", VK_TAB, false, false},    {L"shift+tab", VK_TAB, false, true},
     {L"space", VK_SPACE, false, false},
@@ -162,8 +169,8 @@ const wchar_t kKeyNames[] = L"enter|esc|f1|alt+f4|tab|shift+tab|space|alt+LETTER
 // A key by its name in a script: one of kKeys, or alt+ and one letter or
 // digit (an access key).
 std::optional<KeySpec> FindKey(const std::wstring& name) {
-    for (const KeySpec& key : kKeys) {
-        if (name == key.name) return key;
+    for (const NamedKey& key : kKeys) {
+        if (name == key.name) return KeySpec{key.name, key.vk, key.alt, key.shift};
     }
     if (name.size() == 5 && name.compare(0, 4, L"alt+") == 0 && iswalnum(name[4]) && name[4] < 0x80)
         return KeySpec{name, static_cast<WORD>(towupper(name[4])), true, false};

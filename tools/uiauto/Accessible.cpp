@@ -113,9 +113,8 @@ bool ReadAccessible(HWND window, AccessibleItem& self, std::vector<AccessibleIte
                 // A child window's proxy is its frame (OBJID_WINDOW); what it
                 // reads is its client object.
                 ComPtr<IAccessible> client;
-                AccessibleItem item =
-                    (hwnd && ClientObject(hwnd, client)) ? Describe(client.get(), CHILDID_SELF)
-                                                         : Describe(child.get(), CHILDID_SELF);
+                AccessibleItem item = (hwnd && ClientObject(hwnd, client)) ? Describe(client.get(), CHILDID_SELF)
+                                                                           : Describe(child.get(), CHILDID_SELF);
                 item.hwnd = hwnd;
                 children.push_back(std::move(item));
             }
