@@ -13,7 +13,45 @@ CAsyncStart::CAsyncStart(CAsyncInputs inputs)
     : m_inputs(std::move(inputs)), m_ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 void CAsyncStart::SetReady() const {
+    m_bUp.store(true);
+    EndLateCount();
+    ReleaseWait();
+}
+
+void CAsyncStart::ReleaseWait() const {
     if (m_ready) ::SetEvent(m_ready.Get());
+}
+
+void CAsyncStart::GiveUp() const {
+    if (m_bGivenUp.exchange(true)) return;
+    int waited = kWaited;
+    // A thread that has not installed its hook yet installs it as a late one.
+    m_nHookState.compare_exchange_strong(waited, kGivenUp);
+    if (m_bUp.load()) return;
+    // Counted before the mark, so that SetReady, in between or after, counts
+    // it down exactly once.
+    CountLateDialog(+1);
+    m_bCountedLate.store(true);
+    if (m_bUp.load()) EndLateCount();
+}
+
+void CAsyncStart::EndLateCount() const {
+    if (m_bCountedLate.exchange(false)) CountLateDialog(-1);
+}
+
+void CAsyncStart::HandedOff() {
+    m_bHandedOff.store(true);
+    SetReady();
+}
+
+bool CAsyncStart::ClaimHookSlot() {
+    int waited = kWaited;
+    return m_nHookState.compare_exchange_strong(waited, kClaimed);
+}
+
+DWORD CDialogDeadline::Left() const {
+    const ULONGLONG now = ::GetTickCount64();
+    return now >= m_nAt ? 0 : static_cast<DWORD>(m_nAt - now);
 }
 
 void CAsyncStart::Finish() const {
@@ -25,15 +63,20 @@ void CAsyncStart::Finish() const {
 
 namespace {
 
-// Sends `message` to a dialog's window and waits up to kDialogAnswerMs for its
+// Sends `message` to a dialog's window and waits up to `timeoutMs` for its
 // thread to handle it. A thread held up longer (inside a system call that does
 // not return) does not hold the request up: the message is then queued for it
 // as a notification, so it is still handled, after what was sent before it
-// and before what is sent after it. 0 when the window is gone or the thread
-// did not answer in time.
-LRESULT SendToDialog(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+// and before what is sent after it; with no time left it is queued at once.
+// 0 when the window is gone or the thread did not answer in time.
+LRESULT SendToDialog(HWND target, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs) {
+    if (timeoutMs == 0) {
+        ::SendNotifyMessageW(target, message, wParam, lParam);
+        return 0;
+    }
     DWORD_PTR result = 0;
-    if (::SendMessageTimeoutW(target, message, wParam, lParam, SMTO_NORMAL, kDialogAnswerMs, &result) != 0)
+    ::SetLastError(ERROR_SUCCESS);  // a failure that sets no error is no time-out
+    if (::SendMessageTimeoutW(target, message, wParam, lParam, SMTO_NORMAL, timeoutMs, &result) != 0)
         return static_cast<LRESULT>(result);
     if (::GetLastError() == ERROR_TIMEOUT) ::SendNotifyMessageW(target, message, wParam, lParam);
     return 0;
@@ -45,8 +88,22 @@ void CDialogSlot::Reserve(const std::shared_ptr<CAsyncStart>& start) {
     std::lock_guard lock(m_lock);
     start->m_pSlot.store(this);
     if (m_bClosed) start->m_bEndRequested.store(true);
+    const CAsyncStart* replaced = m_current.start.get();
     if (m_current.start) m_arrReplaced.push_back(std::move(m_current));
     m_current = Entry{start};
+    m_current.replaced = replaced;
+}
+
+void CDialogSlot::Unreserve(const CAsyncStart& start) {
+    std::lock_guard lock(m_lock);
+    if (m_current.start.get() != &start) return;
+    const CAsyncStart* replaced = m_current.replaced;
+    m_current = Entry{};
+    const auto it = std::find_if(m_arrReplaced.begin(), m_arrReplaced.end(),
+                                 [replaced](const Entry& e) { return e.start.get() == replaced; });
+    if (replaced == nullptr || it == m_arrReplaced.end()) return;
+    m_current = std::move(*it);
+    m_arrReplaced.erase(it);
 }
 
 CDialogSlot::Entry* CDialogSlot::Find(const CAsyncStart& start) {
@@ -61,9 +118,13 @@ void CDialogSlot::Publish(const CAsyncStart& start, CAsyncDialog* dialog) {
     if (Entry* e = Find(start)) e->dialog = dialog;
 }
 
-bool CDialogSlot::WindowUp(const CAsyncStart& start, HWND hWnd) {
+bool CDialogSlot::WindowUp(const CAsyncStart& start, HWND hWnd, std::vector<CHeldMessage>* held) {
     std::lock_guard lock(m_lock);
-    if (Entry* e = Find(start)) e->hWnd = hWnd;
+    if (Entry* e = Find(start)) {
+        e->hWnd = hWnd;
+        if (held) held->swap(e->held);
+        e->held.clear();
+    }
     return start.EndRequested();
 }
 
@@ -73,7 +134,7 @@ void CDialogSlot::Withdraw(const CAsyncStart& start) {
     if (m_current.start.get() == &start) m_current = Entry{};
 }
 
-void CDialogSlot::End() {
+void CDialogSlot::End(const CDialogDeadline& deadline) {
     HWND target = nullptr;
     {
         std::lock_guard lock(m_lock);
@@ -83,7 +144,7 @@ void CDialogSlot::End() {
         target = m_current.hWnd;
         m_current = Entry{};
     }
-    if (target) SendToDialog(target, WM_LM_ENDDIALOG, 0, 0);
+    if (target) SendToDialog(target, WM_LM_ENDDIALOG, 0, 0, deadline.Left());
 }
 
 void CDialogSlot::Close() {
@@ -103,9 +164,22 @@ void CDialogSlot::Close() {
 }
 
 bool CDialogSlot::Send(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    const HWND target = Window();
-    if (!target) return false;
-    const LRESULT r = SendToDialog(target, message, wParam, lParam);
+    if (result) *result = 0;
+    HWND target = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_current.start) return false;
+        target = m_current.hWnd;
+        if (!target) {
+            // Kept under the lock that WindowUp takes: the dialog either finds
+            // it there or has its window known, and the send goes to it.
+            std::vector<CHeldMessage>& held = m_current.held;
+            std::erase_if(held, [message](const CHeldMessage& m) { return m.message == message; });
+            held.push_back({message, wParam, lParam});
+            return true;
+        }
+    }
+    const LRESULT r = SendToDialog(target, message, wParam, lParam, kDialogAnswerMs);
     if (result) *result = r;
     return true;
 }
@@ -156,16 +230,25 @@ BOOL CAsyncDialog::OnInitDialog() {
     OnPrepare();
     if (m_start) {
         CDialogSlot* slot = m_start->Slot();
-        const bool endAsked = slot ? slot->WindowUp(*m_start, m_hWnd) : m_start->EndRequested();
+        std::vector<CHeldMessage> held;
+        const bool endAsked = slot ? slot->WindowUp(*m_start, m_hWnd, &held) : m_start->EndRequested();
         if (endAsked) {
             EndDialog(IDOK);
             m_start->SetReady();
             return TRUE;
         }
+        // Sent while the window did not exist yet (after a start the main
+        // thread gave up on): the last of each, before anything sent later.
+        for (const CHeldMessage& m : held) SendMessage(m.message, m.wParam, m.lParam);
     }
     Step(ThreadStep::WindowUp);
     AnnounceShown();
-    if (m_start) m_start->SetReady();
+    if (m_start) {
+        // No hook matched (it was removed, or never installed): the dialog
+        // comes forward by the same caption rule.
+        if (!m_start->WasHandedOff()) BringForwardIfCurrent(m_hWnd);
+        m_start->SetReady();
+    }
     Step(ThreadStep::Announced);
     OnShown();
     return TRUE;
@@ -245,57 +328,66 @@ bool CMainWnd::StartAsyncDialog(UINT (*proc)(LPVOID), CDialogSlot& slot) {
     slot.Reserve(start);
     Step(ThreadStep::StartResuming);
     if (thread->ResumeThread() == static_cast<DWORD>(-1)) {
-        // The thread never ran and never will: nothing of this start is left.
+        // The thread never ran and never will: nothing of this start is left,
+        // and the dialog it replaced in the slot is the slot's again.
         ::TerminateThread(thread->GetHandle(), 0);
         thread->Wait(kDialogThreadsEndMs);
         m_asyncStarts.Take(id);
-        start->Finish();
+        slot.Unreserve(*start);
+        start->SetReady();
         return false;
     }
     // Recorded before anything can be served: a request nested in the wait
     // below finds this thread in m_pDlgThread.
-    std::erase_if(m_arrUnwaitedThreads, [](const auto& t) { return t->Wait(0) == WAIT_OBJECT_0; });
-    if (m_pDlgThread) m_arrUnwaitedThreads.push_back(std::move(m_pDlgThread));
+    std::erase_if(m_arrUnwaitedThreads, [](const CNumberedThread& t) { return t.thread->Wait(0) == WAIT_OBJECT_0; });
+    if (m_pDlgThread) m_arrUnwaitedThreads.push_back({m_nDlgThreadNumber, std::move(m_pDlgThread)});
     m_pDlgThread = std::move(thread);
+    m_nDlgThreadNumber = ++m_nThreadsNumbered;
 
-    PendingStart pending{start, ::GetTickCount64() + kStartWaitMs};
-    m_pPendingStart = &pending;
+    m_pendingStart = PendingStart{start, ::GetTickCount64() + kStartWaitMs};
+    // However the wait ends, no later request finds this start pending; a
+    // request served in the wait may have finished it, and started its own.
+    struct Scope {
+        CMainWnd& wnd;
+        const CAsyncStart* start;
+        ~Scope() {
+            if (wnd.m_pendingStart.start.get() == start) wnd.m_pendingStart = PendingStart{};
+        }
+    } scope{*this, start.get()};
     Step(ThreadStep::StartWaiting);
     const HANDLE ready = start->ReadySignal();
-    WaitServingSentMessages(&ready, 1, kStartWaitMs);
-    // A request served in the wait may have finished this start already.
-    if (m_pPendingStart == &pending) m_pPendingStart = nullptr;
+    if (WaitServingSentMessages(&ready, 1, kStartWaitMs) == WAIT_TIMEOUT) start->GiveUp();
     return true;
 }
 
 void CMainWnd::FinishPendingStart() {
-    PendingStart* pending = m_pPendingStart;
-    if (!pending) return;
-    m_pPendingStart = nullptr;
+    if (!m_pendingStart.start) return;
+    const PendingStart pending = std::exchange(m_pendingStart, PendingStart{});
     Step(ThreadStep::StartFinishing);
     const ULONGLONG now = ::GetTickCount64();
-    const DWORD left = now >= pending->deadline ? 0 : static_cast<DWORD>(pending->deadline - now);
-    ::WaitForSingleObject(pending->start->ReadySignal(), left);
+    const DWORD left = now >= pending.deadline ? 0 : static_cast<DWORD>(pending.deadline - now);
+    if (::WaitForSingleObject(pending.start->ReadySignal(), left) == WAIT_TIMEOUT) pending.start->GiveUp();
     // The outer start then returns at once, whatever its thread does next.
-    pending->start->SetReady();
+    pending.start->ReleaseWait();
 }
 
-void CMainWnd::WaitRecordedThread(DWORD id) {
-    if (id == 0) return;
-    if (m_pDlgThread && m_pDlgThread->GetThreadId() == id) {
+void CMainWnd::WaitRecordedThread(uint64_t number, const CDialogDeadline& deadline) {
+    if (number == 0) return;
+    if (m_pDlgThread && m_nDlgThreadNumber == number) {
         // A thread that does not end in time is kept among those the window's
         // end waits for once more; the request goes on.
-        if (m_pDlgThread->Wait(kDialogThreadsEndMs) != WAIT_OBJECT_0)
-            m_arrUnwaitedThreads.push_back(std::move(m_pDlgThread));
+        if (m_pDlgThread->Wait(deadline.Left()) != WAIT_OBJECT_0)
+            m_arrUnwaitedThreads.push_back({number, std::move(m_pDlgThread)});
         m_pDlgThread.reset();
+        m_nDlgThreadNumber = 0;
         return;
     }
     // A start served inside one of the request's sends has recorded a newer
     // thread and moved this one here; a request served there that waited for
     // it may have forgotten it already. The newer thread stays recorded.
     const auto it = std::find_if(m_arrUnwaitedThreads.begin(), m_arrUnwaitedThreads.end(),
-                                 [id](const auto& t) { return t->GetThreadId() == id; });
-    if (it != m_arrUnwaitedThreads.end() && (*it)->Wait(kDialogThreadsEndMs) == WAIT_OBJECT_0)
+                                 [number](const CNumberedThread& t) { return t.nNumber == number; });
+    if (it != m_arrUnwaitedThreads.end() && it->thread->Wait(deadline.Left()) == WAIT_OBJECT_0)
         m_arrUnwaitedThreads.erase(it);
 }
 
@@ -305,12 +397,13 @@ bool CMainWnd::EndDialogThreads(DWORD timeoutMs) {
     m_pTapeFeedDlg.Close();
     m_pPrintingDlg.Close();
     m_pDakokuPrintDlg.Close();
-    if (m_pDlgThread) m_arrUnwaitedThreads.push_back(std::move(m_pDlgThread));
+    if (m_pDlgThread) m_arrUnwaitedThreads.push_back({m_nDlgThreadNumber, std::move(m_pDlgThread)});
+    m_nDlgThreadNumber = 0;
     const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
     while (!m_arrUnwaitedThreads.empty()) {
         const ULONGLONG now = ::GetTickCount64();
         const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
-        const HANDLE handles[] = {m_arrUnwaitedThreads.back()->GetHandle()};
+        const HANDLE handles[] = {m_arrUnwaitedThreads.back().thread->GetHandle()};
         if (WaitServingSentMessages(handles, 1, left) != WAIT_OBJECT_0) return false;
         m_arrUnwaitedThreads.pop_back();
     }

@@ -17,20 +17,25 @@
 //    in the reserved slot entry.
 // 4. CAsyncDialog::OnInitDialog: OnPrepare, then the window goes into the slot.
 //    An end asked for before that ends the dialog at once, never shown.
-//    Otherwise the dialog announces itself; its hook brings it forward and then
-//    sets the ready signal (the announce's return sets it too, should the hook
-//    not have matched), then OnShown.
+//    Otherwise the messages kept for the window are applied, and the dialog
+//    announces itself; its hook brings it forward and then sets the ready
+//    signal (should the hook not have matched, the dialog brings itself
+//    forward by the same rule and sets it), then OnShown.
 // 5. When the modal loop returns, however it ends, the entry is withdrawn and
 //    the signal set.
+// 6. A start whose signal does not come within kStartWaitMs is given up on
+//    (GiveUp): its dialog is late, and its hook takes no other thread's.
 // An end (CDialogSlot::End) marks the block under the slot's lock and sends
-// WM_LM_ENDDIALOG once the window is known, so no end is lost in any order.
-// Every send to a dialog is bounded (kDialogAnswerMs) and every wait for its
-// thread too: a dialog thread stuck in the system never stops the monitor
-// answering.
+// WM_LM_ENDDIALOG once the window is known, so no end is lost in any order; a
+// sheet count or a Cancel enabling sent before the window is known is kept
+// for it. A request's sends to dialogs and its wait for their thread share one
+// bound (CDialogDeadline): a dialog thread stuck in the system never stops the
+// monitor answering.
 #pragma once
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +45,7 @@
 #include "dialogs/Foreground.h"
 #include "dialogs/LMDialog.h"
 #include "framework/Handle.h"
+#include "framework/Thread.h"
 
 class CAsyncDialog;
 class CDialogSlot;
@@ -48,14 +54,14 @@ class CDialogSlot;
 // be brought forward, and a request served meanwhile for that start to finish.
 constexpr DWORD kStartWaitMs = 5000;
 
-// How long the main thread waits for a dialog's thread to handle a message it
-// sends (an end, a sheet count, the cancel button's state). Each is handled at
-// once by a dialog thread that runs; the bound is for one that is stuck.
+// How long one request waits, in all, for dialog threads: its sends to
+// dialogs (an end, a sheet count, the cancel button's state) and its wait for
+// the recorded thread share this bound (CDialogDeadline). A dialog thread
+// that runs handles each at once; the bound is for one that is stuck.
 constexpr DWORD kDialogAnswerMs = 5000;
 
-// How long a request waits for the recorded dialog thread to end, and how long
-// the main window, when it goes, waits for the dialog threads that are left,
-// once they have been told to end.
+// How long the main window, when it goes, waits for the dialog threads that
+// are left, once they have been told to end.
 constexpr DWORD kDialogThreadsEndMs = 5000;
 
 // What an asynchronous dialog is built from, copied on the main thread before
@@ -76,22 +82,70 @@ public:
     const CAsyncInputs& Inputs() const { return m_inputs; }
     // The ready signal (manual reset); null when it could not be made.
     HANDLE ReadySignal() const { return m_ready.Get(); }
+    // The dialog is up and in front, or will never be: sets the ready signal,
+    // and a late dialog no longer counts as coming up.
     void SetReady() const;
+    // Main thread: lets the start's own wait go on, the dialog up or not (a
+    // request served inside that wait has finished the start).
+    void ReleaseWait() const;
+    // Main thread: its wait ran out before the dialog was up. The dialog is
+    // late from now on: counted as coming up (CountLateDialog) until it is
+    // up or gone, and its hook, not installed yet, takes no other's.
+    void GiveUp() const;
     // The slot that reserved this start, or null.
     CDialogSlot* Slot() const { return m_pSlot.load(); }
     // Withdraws the start from its slot and sets the ready signal; idempotent.
     void Finish() const;
+    // The hook brought the dialog forward.
+    bool WasHandedOff() const { return m_bHandedOff.load(); }
 
     bool EndRequested() const override { return m_bEndRequested.load(); }
-    void HandedOff() override { SetReady(); }
+    void HandedOff() override;
+    bool ClaimHookSlot() override;
 
 private:
     friend class CDialogSlot;
+    enum HookState : int { kWaited, kClaimed, kGivenUp };
+    void EndLateCount() const;
 
     const CAsyncInputs m_inputs;
     CHandle m_ready;
     std::atomic<bool> m_bEndRequested{false};
     std::atomic<CDialogSlot*> m_pSlot{nullptr};
+    std::atomic<bool> m_bHandedOff{false};
+    mutable std::atomic<int> m_nHookState{kWaited};
+    mutable std::atomic<bool> m_bUp{false};
+    mutable std::atomic<bool> m_bGivenUp{false};
+    mutable std::atomic<bool> m_bCountedLate{false};
+};
+
+// A message the main thread sent to a dialog whose window did not exist yet,
+// kept for it: the last of each message.
+struct CHeldMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// One request's bound on its sends to dialogs and its wait for the recorded
+// thread, shared by all of them: a thread whose end used it up is not waited
+// for again.
+class CDialogDeadline {
+public:
+    explicit CDialogDeadline(DWORD ms = kDialogAnswerMs) : m_nAt(::GetTickCount64() + ms) {}
+    // What is left of it, in ms.
+    DWORD Left() const;
+
+private:
+    ULONGLONG m_nAt;
+};
+
+// A dialog thread with the number the main window knows it by. The numbers
+// follow the order of the starts and never repeat; a system thread id does
+// (a nested request may end a thread and a nested start get its id).
+struct CNumberedThread {
+    uint64_t nNumber = 0;
+    std::unique_ptr<CWinThread> thread;
 };
 
 // The main window's reference to one kind of asynchronous dialog: the start
@@ -102,22 +156,29 @@ public:
     // entry; an earlier one is kept among the replaced. After Close() the start
     // is marked ended at once.
     void Reserve(const std::shared_ptr<CAsyncStart>& start);
+    // Main thread, for a start whose thread never ran: the entry it replaced
+    // is the current one again (when still there).
+    void Unreserve(const CAsyncStart& start);
     // Dialog thread: the dialog run for `start`, and its window once it exists.
-    // WindowUp returns true when the dialog has been asked to end.
+    // WindowUp returns true when the dialog has been asked to end, and hands
+    // over the messages held for the window (Send).
     void Publish(const CAsyncStart& start, CAsyncDialog* dialog);
-    bool WindowUp(const CAsyncStart& start, HWND hWnd);
+    bool WindowUp(const CAsyncStart& start, HWND hWnd, std::vector<CHeldMessage>* held = nullptr);
     // Dialog thread, after the modal loop: forgets `start`'s entry.
     void Withdraw(const CAsyncStart& start);
 
     // Main thread: ends the current dialog (marks it, and sends WM_LM_ENDDIALOG
-    // once its window exists, bounded) and empties the slot. No-op when empty.
-    void End();
+    // once its window exists, within `deadline`) and empties the slot. No-op
+    // when empty.
+    void End(const CDialogDeadline& deadline = CDialogDeadline());
     // Main thread, when the main window goes: marks every entry ended, posts
     // WM_LM_ENDDIALOG to each window, and ends every later start at once.
     void Close();
     // Main thread: sends to the current dialog's window, bounded (a message its
-    // thread has not taken in time is queued for it); false when there is none
-    // yet. `result` gets the answer, 0 after a time-out.
+    // thread has not taken in time is queued for it). A dialog reserved whose
+    // window does not exist yet keeps the message (the last of each) until it
+    // sets itself up. False when the slot is empty. `result` gets the answer,
+    // 0 after a time-out or when the message was kept.
     bool Send(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
     // Runs f(dialog) under the lock while the current dialog is published, its
     // class being T; f must not wait or send. False when there is none.
@@ -141,6 +202,8 @@ private:
         std::shared_ptr<CAsyncStart> start;
         CAsyncDialog* dialog = nullptr;
         HWND hWnd = nullptr;
+        std::vector<CHeldMessage> held{};       // sent before hWnd existed
+        const CAsyncStart* replaced = nullptr;  // the start this one replaced as current
     };
     Entry* Find(const CAsyncStart& start);
 

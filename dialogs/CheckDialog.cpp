@@ -20,7 +20,7 @@ BOOL CCheckDialog::OnInitDialog() {
     if (!CLMDialog::OnInitDialog()) return FALSE;
     ShowValues();
     AnnounceShown();
-    ::MessageBeep(0xFFFFFFFF);
+    Beep();
     return TRUE;
 }
 

@@ -15,6 +15,10 @@ thread_local HHOOK t_ownHook = nullptr;
 thread_local DialogThreadKind t_kind = DialogThreadKind::Other;
 // The listener of the asynchronous dialog the current thread runs, or null.
 thread_local HandOffListener* t_listener = nullptr;
+// The current thread's hook went into the slot (else only this thread knows it).
+thread_local bool t_ownHookInSlot = false;
+// Late dialogs still coming up (CountLateDialog).
+std::atomic<int> g_lateDialogs{0};
 
 bool EndRequested() { return t_listener && t_listener->EndRequested(); }
 
@@ -65,12 +69,16 @@ bool Responds(const ForegroundCalls& calls, HWND foreground) {
 CDialogHook::CDialogHook(HOOKPROC proc, DialogThreadKind kind, HandOffListener* listener) {
     t_kind = kind;
     t_listener = listener;
-    Unhook(ZIVAVEvu.m_hHook.exchange(nullptr));
+    // Claimed first: once the main thread has given up on this dialog, it
+    // counts among the late ones before anything else can start.
+    const bool onTime = !listener || listener->ClaimHookSlot();
+    if (onTime && g_lateDialogs.load() == 0) Unhook(ZIVAVEvu.m_hHook.exchange(nullptr));
     const HHOOK mine = ::SetWindowsHookExW(WH_CALLWNDPROC, proc, nullptr, ::GetCurrentThreadId());
     t_ownHook = mine;
-    // Another thread may have stored its hook since the slot was emptied; the
-    // slot holds one hook only, so that one is removed rather than forgotten.
-    Unhook(ZIVAVEvu.m_hHook.exchange(mine));
+    // Into the slot only when it is empty: a hook another thread stored
+    // meanwhile, or a late dialog's, may not have brought its dialog forward.
+    HHOOK empty = nullptr;
+    t_ownHookInSlot = mine && ZIVAVEvu.m_hHook.compare_exchange_strong(empty, mine);
 }
 
 void CDialogHook::Remove() noexcept {
@@ -81,24 +89,37 @@ void CDialogHook::Remove() noexcept {
 void RemoveOwnHook() noexcept {
     HHOOK mine = t_ownHook;
     t_ownHook = nullptr;
+    if (!mine) return;
+    // Never in the slot: nobody else knows it.
+    if (!t_ownHookInSlot) {
+        Unhook(mine);
+        return;
+    }
     // When displaced, it was removed by the thread that displaced it.
-    if (mine && ZIVAVEvu.m_hHook.compare_exchange_strong(mine, nullptr)) Unhook(mine);
+    if (ZIVAVEvu.m_hHook.compare_exchange_strong(mine, nullptr)) Unhook(mine);
 }
 
 DialogThreadKind CurrentDialogThreadKind() { return t_kind; }
 
+void CountLateDialog(int delta) noexcept { g_lateDialogs.fetch_add(delta); }
+
+bool BringForwardIfCurrent(HWND hWnd) {
+    const CMainWnd* wnd = nullptr;
+    if (!HasCurrentTitle(hWnd, &wnd)) return false;
+    // The tape feed dialog is known by its thread; the published window is
+    // asked too, for a hook run outside the thread bodies.
+    const bool plain = CurrentDialogThreadKind() == DialogThreadKind::TapeFeed || wnd->IsTapeFeedDialog(hWnd);
+    BringForward(hWnd, *wnd, plain);
+    return true;
+}
+
 LRESULT CALLBACK DialogHookProc(int code, WPARAM wParam, LPARAM lParam) {
     try {
         const auto* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        const CMainWnd* wnd = nullptr;
         const DialogThreadKind kind = CurrentDialogThreadKind();
         const bool watched = msg && (msg->message == WM_LM_DIALOGSHOWN ||
                                      (msg->message == WM_INITDIALOG && kind == DialogThreadKind::Other));
-        if (code >= 0 && watched && HasCurrentTitle(msg->hwnd, &wnd)) {
-            // The tape feed dialog is known by its thread; the published
-            // window is asked too, for a hook run outside the thread bodies.
-            const bool plain = kind == DialogThreadKind::TapeFeed || wnd->IsTapeFeedDialog(msg->hwnd);
-            BringForward(msg->hwnd, *wnd, plain);
+        if (code >= 0 && watched && BringForwardIfCurrent(msg->hwnd)) {
             // The main thread, waiting for this dialog to come up, goes on.
             if (msg->message == WM_LM_DIALOGSHOWN && t_listener) t_listener->HandedOff();
         }
@@ -128,8 +149,15 @@ bool IsMainThreadWindow(const CMainWnd& wnd, HWND hWnd) {
 }
 
 HWND ForegroundOwner(const CMainWnd& wnd) {
-    const HWND foreground = ::GetForegroundWindow();
-    return IsMainThreadWindow(wnd, foreground) ? nullptr : foreground;
+    const ForegroundCalls& calls = *g_calls.load();
+    const HWND foreground = calls.getForegroundWindow();
+    if (!foreground || IsMainThreadWindow(wnd, foreground)) return nullptr;
+    return Responds(calls, foreground) ? foreground : nullptr;
+}
+
+bool Answers(HWND hWnd) {
+    DWORD_PTR answer = 0;
+    return ::SendMessageTimeoutW(hWnd, WM_NULL, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, kForegroundProbeMs, &answer) != 0;
 }
 
 const ForegroundCalls& PlatformForegroundCalls() { return kPlatform; }

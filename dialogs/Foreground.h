@@ -6,7 +6,10 @@
 // 1. Every dialog thread body holds a CDialogHook for its run: a call-window
 //    hook on its own thread, kept in the application's one hook slot. A new
 //    thread removes whatever hook the slot holds; a thread's end removes only
-//    its own (each by one atomic exchange).
+//    its own (each by one atomic exchange). While a dialog whose start the
+//    main thread gave up on is still coming up (a late dialog), no thread
+//    removes another's hook, and one that finds the slot taken keeps its
+//    hook to itself.
 // 2. The hook matches a dialog's caption against the main window's title at
 //    WM_LM_DIALOGSHOWN, which each dialog sends itself once its caption is
 //    set (also at WM_INITDIALOG for a synchronous dialog; a message box at
@@ -17,7 +20,11 @@
 //    the input of the window in front is joined for SetForegroundWindow.
 //    Topmost on every path. Nothing for a dialog asked to end meanwhile.
 // 4. An asynchronous dialog's hook then tells its listener, which lets the
-//    waiting main thread go on.
+//    waiting main thread go on. One that no hook matched brings itself
+//    forward under the same caption rule (BringForwardIfCurrent).
+// 5. An owner is never a window that does not answer within
+//    kForegroundProbeMs (ForegroundOwner): making a dialog modal disables its
+//    owner, which waits on the owner's thread.
 #pragma once
 #include <windows.h>
 
@@ -30,6 +37,9 @@ class HandOffListener {
 public:
     virtual bool EndRequested() const = 0;
     virtual void HandedOff() = 0;
+    // Before the hook is installed: false when the main thread has given up
+    // waiting for this dialog (it is late), true when it still waits.
+    virtual bool ClaimHookSlot() = 0;
 
 protected:
     ~HandOffListener() = default;
@@ -45,11 +55,13 @@ enum class DialogThreadKind {
 };
 
 // The hook of the current dialog thread. Construction records the thread's
-// kind and listener (null: none), removes whatever hook the slot holds (whichever thread installed it),
-// installs `proc` for the current thread and records it in the slot (empty
-// when installation failed). Remove(), or the destructor, removes the
-// thread's own hook and empties the slot when the slot still holds it; a
-// newer thread's hook stays.
+// kind and listener (null: none), removes whatever hook the slot holds
+// (whichever thread installed it), installs `proc` for the current thread and
+// records it in the slot (empty when installation failed). A late dialog's
+// thread, and any thread while a late dialog is coming up, removes nothing
+// and records its hook only in an empty slot. Remove(), or the destructor,
+// removes the thread's own hook (and empties the slot when the slot still
+// holds it); another thread's hook stays.
 class CDialogHook {
 public:
     explicit CDialogHook(HOOKPROC proc, DialogThreadKind kind = DialogThreadKind::Other,
@@ -67,17 +79,30 @@ void RemoveOwnHook() noexcept;
 // The kind the current thread gave its hook (Other on any other thread).
 DialogThreadKind CurrentDialogThreadKind();
 
+// A late dialog starts (+1) or is up or gone (-1): main thread and dialog
+// threads, each late dialog once each way.
+void CountLateDialog(int delta) noexcept;
+
 // Brings a dialog forward (foreground, topmost) when it comes up with the
 // caption of the main window's current title.
 LRESULT CALLBACK DialogHookProc(int code, WPARAM wParam, LPARAM lParam);
 // The same for a message box: reacts at WM_INITDIALOG only, plain way.
 LRESULT CALLBACK MsgBoxHookProc(int code, WPARAM wParam, LPARAM lParam);
+// What DialogHookProc does on a match, for an asynchronous dialog that
+// announced itself while no hook matched it: brings hWnd forward when its
+// caption is the main window's current title. True when it did.
+bool BringForwardIfCurrent(HWND hWnd);
 
 // True when `hWnd` belongs to the thread of the main window.
 bool IsMainThreadWindow(const CMainWnd& wnd, HWND hWnd);
 // The foreground window as an owner for a dialog; none when nothing is in
-// front or the window in front belongs to the main thread.
+// front, the window in front belongs to the main thread, or its thread does
+// not answer within kForegroundProbeMs.
 HWND ForegroundOwner(const CMainWnd& wnd);
+// Main thread: true when hWnd's thread answers within kForegroundProbeMs.
+// Nothing sent to the main thread is handled meanwhile, so no request is
+// served inside the probe.
+bool Answers(HWND hWnd);
 
 // How long the foreground window's thread may take to answer before it counts
 // as not responding.

@@ -1,5 +1,6 @@
 #include "dialogs/LMDialog.h"
 
+#include <atomic>
 #include <utility>
 
 #include "framework/Dpi.h"
@@ -11,7 +12,12 @@ namespace {
 const MessageEntry<CLMDialog> kMessages[] = {
     {WM_HELP, &CLMDialog::OnHelpInfo},
 };
+std::atomic<BeepCall> g_beep{&::MessageBeep};
 }  // namespace
+
+void SetBeepCall(BeepCall call) { g_beep.store(call ? call : &::MessageBeep); }
+
+void CLMDialog::Beep() { g_beep.load()(0xFFFFFFFF); }
 
 CLMDialog::CLMDialog(UINT templateId, std::wstring title, HWND parent)
     : CDialog(templateId, parent), m_strTitle(std::move(title)) {}

@@ -28,6 +28,12 @@
 #include "framework/DialogLayout.h"
 #include "framework/Icons.h"
 
+// The beep's platform call. Tests replace it to count the beeps, as the
+// foreground's calls are replaced (dialogs/Foreground.h); null restores
+// MessageBeep.
+using BeepCall = BOOL (*)(UINT type);
+void SetBeepCall(BeepCall call);
+
 class CLMDialog : public CDialog {
 public:
     // WM_HELP: answered TRUE, nothing else.
@@ -51,6 +57,8 @@ protected:
     // Tells the foreground hook that the dialog now carries its caption. Sent,
     // not posted: the hook must act before the dialog appears.
     void AnnounceShown();
+    // The simple beep (MessageBeep(0xFFFFFFFF)), through the seam below.
+    static void Beep();
     bool OnDialogMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:

@@ -1,7 +1,9 @@
 // The message box request. Normally the box runs on a thread of its own while
 // the main thread waits; while the tape feed dialog is up it is shown right on
 // the main thread instead, owned by that dialog, and its message loop goes on
-// serving requests meanwhile.
+// serving requests meanwhile. A tape feed dialog whose thread does not answer
+// (Answers) would hold the main thread as the box disables it: the box then
+// takes the thread path, without owner.
 //
 // MsgBoxThreadProc, the thread body, shows the box of m_strTitle, m_strMessage
 // and m_nMsgBoxType and leaves its result (0 when no box appeared) in
@@ -20,8 +22,8 @@ UINT MsgBoxThreadProc(LPVOID pParam) {
         const UINT type = wnd.m_nMsgBoxType;
         if (type & MB_SETFOREGROUND) {
             // Owned by whatever is in front while an asynchronous dialog is
-            // recorded (the main thread waits, so the field is stable here).
-            const HWND owner = wnd.m_pDlgThread ? ForegroundOwner(wnd) : nullptr;
+            // recorded (the main thread waits, so the fields are stable here).
+            const HWND owner = wnd.m_pDlgThread && !wnd.m_bMsgBoxUnowned ? ForegroundOwner(wnd) : nullptr;
             wnd.m_nDlgResult = ::MessageBoxW(owner, wnd.m_strMessage.c_str(), title.c_str(), type);
         }
         // A box that did not appear is tried once more, without owner.
@@ -35,7 +37,9 @@ UINT MsgBoxThreadProc(LPVOID pParam) {
 
 int CMainWnd::DoMsgBoxRequest(const LMREQ_MSGBOX& req, LMRESPONSE& resp) {
     HWND feed = nullptr;
-    if (m_pTapeFeedDlg.Peek(&feed)) {
+    const bool feedUp = m_pTapeFeedDlg.Peek(&feed);
+    m_bMsgBoxUnowned = feedUp && feed && !Answers(feed);
+    if (feedUp && !m_bMsgBoxUnowned) {
         // No hook, no second attempt, and the fields of the thread path stay
         // as they are: a box on the main thread may nest inside another request.
         const std::wstring caption = SlotText(req.szCaption);

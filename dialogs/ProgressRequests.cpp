@@ -40,17 +40,19 @@ int CMainWnd::DoGetCancelRequest(LMRESPONSE& resp) {
 }
 
 int CMainWnd::DoDakokuPrintRequest(LMRESPONSE&) {
-    const DWORD recorded = RecordedThreadId();
-    m_pPrintingDlg.End();
-    WaitRecordedThread(recorded);
+    const uint64_t recorded = RecordedThread();
+    const CDialogDeadline deadline;  // the end and the wait share it
+    m_pPrintingDlg.End(deadline);
+    WaitRecordedThread(recorded, deadline);
     // No caption of its own: the dialog shows the title the last request left.
     return StartAsyncDialog(&DakokuPrintThreadProc, m_pDakokuPrintDlg) ? 1 : 0;
 }
 
 int CMainWnd::DoReprintRequest(const LMREQ_REPRINT& req, LMRESPONSE& resp) {
-    const DWORD recorded = RecordedThreadId();
-    m_pPrintingDlg.End();
-    WaitRecordedThread(recorded);
+    const uint64_t recorded = RecordedThread();
+    const CDialogDeadline deadline;  // the end and the wait share it
+    m_pPrintingDlg.End(deadline);
+    WaitRecordedThread(recorded, deadline);
     m_strTitle.Set(SlotText(req.szCaption));
     m_nReprintPage = req.nPage;
     // Cancel unless the dialog answers otherwise; also when its thread

@@ -67,11 +67,13 @@ int CMainWnd::OnCreate(LPCREATESTRUCTW) {
 }
 
 int CMainWnd::DoExitRequest(LMRESPONSE&) {
-    const DWORD recorded = RecordedThreadId();
-    m_pTapeFeedDlg.End();
-    m_pPrintingDlg.End();
-    m_pDakokuPrintDlg.End();
-    WaitRecordedThread(recorded);
+    const uint64_t recorded = RecordedThread();
+    // The three ends and the wait share one bound.
+    const CDialogDeadline deadline;
+    m_pTapeFeedDlg.End(deadline);
+    m_pPrintingDlg.End(deadline);
+    m_pDakokuPrintDlg.End(deadline);
+    WaitRecordedThread(recorded, deadline);
     // Handled after this request has been answered: the pause, the window's end
     // and the end of the loop.
     PostMessage(WM_LM_TERMINATE);

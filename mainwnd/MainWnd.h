@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,15 +91,16 @@ public:
     // Called before any request is served: a start still waiting (the request
     // was sent to the main thread during that wait) is finished first, bounded.
     void FinishPendingStart();
-    // The recorded asynchronous dialog thread's id; 0 when none. A request
-    // that waits for that thread takes the id before its first send to a
-    // dialog: a request served inside such a send may start another thread.
-    DWORD RecordedThreadId() const { return m_pDlgThread ? m_pDlgThread->GetThreadId() : 0; }
-    // Waits up to kDialogThreadsEndMs for the dialog thread `id` (0: none),
-    // then forgets it; one still running is left to the window's end. A thread
-    // recorded after it, by a start served meanwhile, stays recorded.
-    void WaitRecordedThread(DWORD id);
-    void WaitRecordedThread() { WaitRecordedThread(RecordedThreadId()); }
+    // The recorded asynchronous dialog thread's number (CNumberedThread); 0
+    // when none. A request that waits for that thread takes the number before
+    // its first send to a dialog: a request served inside such a send may
+    // start another thread.
+    uint64_t RecordedThread() const { return m_pDlgThread ? m_nDlgThreadNumber : 0; }
+    // Waits, within `deadline`, for the dialog thread numbered `number` (0:
+    // none), then forgets it; one still running is left to the window's end.
+    // A thread recorded after it, by a start served meanwhile, stays recorded.
+    void WaitRecordedThread(uint64_t number, const CDialogDeadline& deadline);
+    void WaitRecordedThread() { WaitRecordedThread(RecordedThread(), CDialogDeadline()); }
     // Before the object goes: ends every asynchronous dialog still up (also
     // those replaced by a later open, which no request waits for), and those
     // that come up from now on, and waits up to timeoutMs for all the dialog
@@ -140,18 +142,25 @@ public:
 
     // Our own state, beyond the fields above.
 
+    // The message box goes without owner: the tape feed dialog it would have
+    // been shown on does not answer (dialogs/MsgBoxRequest.cpp).
+    bool m_bMsgBoxUnowned = false;
+
     // Each new asynchronous dialog thread's start block, until it takes it.
     CAsyncStarts m_asyncStarts;
+    // The number of m_pDlgThread, and the last number given.
+    uint64_t m_nDlgThreadNumber = 0;
+    uint64_t m_nThreadsNumbered = 0;
     // The asynchronous start whose wait is running (main thread only): a
-    // request served inside that wait finishes it first.
+    // request served inside that wait finishes it first. Empty when none.
     struct PendingStart {
         std::shared_ptr<CAsyncStart> start;
-        ULONGLONG deadline;
+        ULONGLONG deadline = 0;
     };
-    PendingStart* m_pPendingStart = nullptr;
+    PendingStart m_pendingStart;
     // Asynchronous dialog threads replaced in m_pDlgThread without a wait,
     // kept until they end or EndDialogThreads has waited for them.
-    std::vector<std::unique_ptr<CWinThread>> m_arrUnwaitedThreads;
+    std::vector<CNumberedThread> m_arrUnwaitedThreads;
     // The thread that created the window (OnCreate), read by dialog threads
     // to tell the main thread's windows; atomic, as it is written while they may run.
     std::atomic<DWORD> m_nMainThreadId{0};

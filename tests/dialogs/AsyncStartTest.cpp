@@ -39,42 +39,6 @@ constexpr ULONGLONG kPromptMs = 1500;
 // application's main window so the hooks find its title.
 using MainScope = MainWndScope;
 
-// The thread step seam, run by a function the test gives; restored when the
-// scope ends.
-std::function<void(ThreadStep)> g_step;
-void RunStep(ThreadStep step) {
-    if (g_step) g_step(step);
-}
-class StepScope {
-public:
-    explicit StepScope(std::function<void(ThreadStep)> step) {
-        g_step = std::move(step);
-        SetThreadStepHook(&RunStep);
-    }
-    ~StepScope() {
-        SetThreadStepHook(nullptr);
-        g_step = nullptr;
-    }
-    StepScope(const StepScope&) = delete;
-    StepScope& operator=(const StepScope&) = delete;
-};
-
-// Runs `action` on a thread of its own after `delayMs`; joined when it goes.
-class Later {
-public:
-    Later(DWORD delayMs, std::function<void()> action)
-        : m_thread([delayMs, action = std::move(action)] {
-              ::Sleep(delayMs);
-              action();
-          }) {}
-    ~Later() { m_thread.join(); }
-    Later(const Later&) = delete;
-    Later& operator=(const Later&) = delete;
-
-private:
-    std::thread m_thread;
-};
-
 // One asynchronous dialog kind: how to open it, its slot, how to close it.
 struct Kind {
     const char* name;
@@ -211,7 +175,7 @@ TEST_F(AsyncStart, TimedOutStartFollowedAtOnceByASecondStart) {
     ASSERT_EQ(main.wnd.m_arrUnwaitedThreads.size(), 1u);
     EXPECT_TRUE(ExitWithin(main.wnd, kUpMs));
     EXPECT_FALSE(::IsWindow(printing));
-    EXPECT_TRUE(Ended(main.wnd.m_arrUnwaitedThreads.front(), kUpMs));
+    EXPECT_TRUE(Ended(main.wnd.m_arrUnwaitedThreads.front().thread, kUpMs));
     EXPECT_FALSE(::IsWindow(feed));
 }
 
@@ -320,26 +284,6 @@ HWND CreateServeSink() {
     ::SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ServeProc));
     return h;
 }
-
-// Holds the nth thread that takes `step` there, until released (at the
-// latest after kUpMs).
-class StepHold {
-public:
-    StepHold(ThreadStep step, int nth)
-        : m_scope([this, step, nth](ThreadStep s) {
-              if (s != step || ++m_count != nth) return;
-              ::SetEvent(m_held.Get());
-              ::WaitForSingleObject(m_release.Get(), kUpMs);
-          }) {}
-    bool WaitHeld() const { return ::WaitForSingleObject(m_held.Get(), kUpMs) == WAIT_OBJECT_0; }
-    void Release() const { ::SetEvent(m_release.Get()); }
-
-private:
-    CHandle m_held{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    CHandle m_release{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    std::atomic<int> m_count{0};
-    StepScope m_scope;  // last: hooked once the events exist, unhooked first
-};
 
 // Answers the reprint question with the given caption as a user would (Cancel).
 void AnswerReprintQuestion(const wchar_t* caption) {
@@ -458,7 +402,7 @@ TEST_F(AsyncStart, OpenServedInsideAnEndsSendLeavesTheWaitOnTheThreadItEnds) {
             const HWND h = CreateServeSink();
             LMRESPONSE r{};
             OpenPrinting(main.wnd, r, L"内側 1");
-            firstThread = main.wnd.RecordedThreadId();
+            firstThread = main.wnd.m_pDlgThread->GetThreadId();
             sink = h;
             outer = c.request(main.wnd, r);
             answeredAt = ::GetTickCount64();
@@ -489,7 +433,8 @@ TEST_F(AsyncStart, OpenServedInsideAnEndsSendLeavesTheWaitOnTheThreadItEnds) {
         EXPECT_LT(answeredAt.load() - released, kDialogThreadsEndMs - 1000);
         EXPECT_EQ(::WaitForSingleObject(first.Get(), 0), WAIT_OBJECT_0) << "the first thread still runs";
         if (c.newOpenRecorded) {
-            EXPECT_EQ(main.wnd.RecordedThreadId(), ::GetWindowThreadProcessId(second, nullptr));
+            ASSERT_NE(main.wnd.m_pDlgThread, nullptr);
+            EXPECT_EQ(main.wnd.m_pDlgThread->GetThreadId(), ::GetWindowThreadProcessId(second, nullptr));
         }
         g_served = nullptr;
     }
@@ -613,6 +558,144 @@ TEST_F(AsyncStart, DialogEndedDuringTheProbeIsNotBroughtForward) {
     EXPECT_EQ(g_probes.load(), 1);
     EXPECT_EQ(g_foregrounds.load(), 0);
     main.wnd.WaitRecordedThread();
+}
+
+// A start the main thread gave up on, and the next open right behind it with
+// the same caption (the printer side gives its dialogs one name): each dialog
+// comes up topmost, in either order of their hooks. "late hook second": the
+// late thread installs its hook while the next dialog's hook waits for its
+// announce; "late hook first": the late thread's hook is in place, its
+// announce still to come, when the next thread installs its own.
+TEST_F(AsyncStart, LateStartAndTheNextDialogBothComeUpTopmost) {
+    struct Case {
+        const char* name;
+        ThreadStep lateHeldAt;  // where the late thread waits until the next dialog is held or up
+    } cases[] = {{"late hook second", ThreadStep::ThreadStarted}, {"late hook first", ThreadStep::Published}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainScope main;
+        CHandle releaseLate(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        CHandle nextHeld(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        CHandle releaseNext(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        CHandle lateAnnounced(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        std::atomic<DWORD> late{0};
+        std::atomic<DWORD> next{0};
+        const bool holdNext = c.lateHeldAt == ThreadStep::ThreadStarted;
+        StepScope steps([&](ThreadStep step) {
+            const DWORD self = ::GetCurrentThreadId();
+            if (step == ThreadStep::ThreadStarted) {
+                DWORD none = 0;
+                if (!late.compare_exchange_strong(none, self) && next.load() == 0) next = self;
+            }
+            if (self == late.load() && step == c.lateHeldAt) ::WaitForSingleObject(releaseLate.Get(), kUpMs);
+            if (self == late.load() && step == ThreadStep::Announced) ::SetEvent(lateAnnounced.Get());
+            if (holdNext && self == next.load() && step == ThreadStep::WindowUp) {
+                ::SetEvent(nextHeld.Get());
+                ::WaitForSingleObject(releaseNext.Get(), kUpMs);
+            }
+        });
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_EQ(OpenTapeFeed(main.wnd, resp, L"同名"), 1);
+        EXPECT_GE(::GetTickCount64() - start, kStartWaitMs - 50);  // given up on
+        {
+            // The late thread goes on once the next one is where the case wants it.
+            Later go(0, [&] {
+                if (holdNext) {
+                    ::WaitForSingleObject(nextHeld.Get(), kUpMs);
+                    ::SetEvent(releaseLate.Get());
+                    ::WaitForSingleObject(lateAnnounced.Get(), kUpMs);
+                    ::SetEvent(releaseNext.Get());
+                }
+            });
+            EXPECT_EQ(OpenPrinting(main.wnd, resp, L"同名"), 1);
+        }
+        ::SetEvent(releaseLate.Get());
+        ASSERT_TRUE(PollFor([&] { return main.wnd.m_pTapeFeedDlg.Window() != nullptr; }, kUpMs));
+        ASSERT_EQ(::WaitForSingleObject(lateAnnounced.Get(), kUpMs), WAIT_OBJECT_0);
+        const HWND feed = main.wnd.m_pTapeFeedDlg.Window();
+        const HWND printing = main.wnd.m_pPrintingDlg.Window();
+        ASSERT_NE(printing, nullptr);
+        EXPECT_TRUE(uiauto::IsTopmost(feed)) << "the late dialog";
+        EXPECT_TRUE(uiauto::IsTopmost(printing)) << "the next dialog";
+        EXPECT_TRUE(ExitWithin(main.wnd, kUpMs));
+        ::SetEvent(releaseNext.Get());
+    }
+}
+
+// A Cancel enabling and a sheet count sent while a late printing dialog has
+// no window yet are kept and shown once it comes up: the last of each.
+TEST_F(AsyncStart, EnablingAndCountBeforeALateWindowAreApplied) {
+    MainScope main;
+    const StepHold hold(ThreadStep::ThreadStarted, 1);
+    EXPECT_EQ(OpenPrinting(main.wnd, resp, L"遅れ 取消"), 1);  // given up on after its bound
+    EXPECT_EQ(main.wnd.m_pPrintingDlg.Window(), nullptr);
+    for (const int32_t count : {11, 1234}) {
+        auto req = MakeRequest<LMREQ_VALUE>(LMCMD_PRINTCOUNT);
+        req.nValue = count;
+        EXPECT_EQ(main.wnd.DoPrintCountRequest(req, resp), 1);
+    }
+    for (const int32_t enable : {0, 1}) {
+        auto req = MakeRequest<LMREQ_VALUE>(LMCMD_ENABLECANCEL);
+        req.nValue = enable;
+        EXPECT_EQ(main.wnd.DoEnableCancelRequest(req, resp), 1);
+    }
+    hold.Release();
+    ASSERT_TRUE(PollFor([&] { return main.wnd.m_pPrintingDlg.Window() != nullptr; }, kUpMs));
+    const HWND dlg = main.wnd.m_pPrintingDlg.Window();
+    DWORD_PTR ignored = 0;  // handled once the dialog has set itself up
+    ::SendMessageTimeoutW(dlg, WM_NULL, 0, 0, SMTO_NORMAL, kUpMs, &ignored);
+    EXPECT_EQ(uiauto::ControlText(dlg, IDC_PRINTCOUNT), L"印刷枚数(1234)枚");
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg, IDCANCEL)));
+    EXPECT_TRUE(ExitWithin(main.wnd, kUpMs));
+}
+
+// The exit with the tape feed, printing and embossing dialogs all up and
+// their threads stuck: its three ends and its wait for the recorded thread
+// share one bound. Each dialog still ends once its thread goes on.
+TEST_F(AsyncStart, ExitWithThreeStuckThreadsIsAnsweredWithinOneBound) {
+    MainScope main;
+    CHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    StepScope steps([&](ThreadStep step) {
+        // Up, in front, and then no longer pumping.
+        if (step == ThreadStep::Announced) ::WaitForSingleObject(release.Get(), 4 * kUpMs);
+    });
+    EXPECT_EQ(kKinds[3].open(main.wnd, resp), 1);  // embossing first: it ends the printing dialog
+    EXPECT_EQ(kKinds[0].open(main.wnd, resp), 1);
+    EXPECT_EQ(kKinds[1].open(main.wnd, resp), 1);
+    const HWND windows[] = {main.wnd.m_pTapeFeedDlg.Window(), main.wnd.m_pPrintingDlg.Window(),
+                            main.wnd.m_pDakokuPrintDlg.Window()};
+    for (const HWND w : windows) ASSERT_NE(w, nullptr);
+    const ULONGLONG start = ::GetTickCount64();
+    LMRESPONSE exitResp{};
+    ModalRunner exit([&] { return static_cast<INT_PTR>(main.wnd.DoExitRequest(exitResp)); });
+    const bool answered = exit.Wait(kDialogAnswerMs + kDialogThreadsEndMs * 4);
+    const ULONGLONG took = ::GetTickCount64() - start;
+    ::SetEvent(release.Get());
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(exit.Result(), 1);
+    EXPECT_LT(took, kDialogAnswerMs + 1500) << "answered after " << took << " ms";
+    for (const HWND w : windows) {
+        EXPECT_TRUE(PollFor([w] { return !::IsWindow(w); }, kUpMs)) << "an end did not reach its dialog";
+    }
+    EXPECT_TRUE(main.wnd.EndDialogThreads(kUpMs));
+}
+
+// A dialog whose hook is gone when it announces itself (removed by another
+// thread, or never installed) brings itself forward when its caption is the
+// current title.
+TEST_F(AsyncStart, DialogThatNoHookMatchedBringsItselfForward) {
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        MainScope main;
+        StepScope steps([](ThreadStep step) {
+            if (step == ThreadStep::WindowUp) RemoveOwnHook();
+        });
+        EXPECT_EQ(kind.open(main.wnd, resp), 1);
+        const HWND dlg = kind.slot(main.wnd).Window();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(uiauto::IsTopmost(dlg));
+        EXPECT_TRUE(ExitWithin(main.wnd, kUpMs));
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "link/RequestCodes.h"
 #include "mainwnd/WindowMessages.h"
 #include "res/resource.h"
+#include "tests/support/ProgressRequests.h"
 #include "tests/support/ModalRunner.h"
 #include "tests/support/Poll.h"
 #include "tests/support/Process.h"
@@ -161,6 +163,101 @@ TEST_F(WithMonitorResources, NeverOwnedByAWindowOfTheWaitingMainThread) {
         EXPECT_TRUE(uiauto::PressKey(dlg, VK_RETURN));
         ASSERT_TRUE(mainThread.Wait(5000));
         EXPECT_EQ(resp.nValue, IDOK);  // the check result and the box result share offset 4
+    }
+}
+
+// The beep seam counts every beep of the monitor's dialogs.
+std::atomic<int> g_beeps{0};
+BOOL CountBeep(UINT) {
+    ++g_beeps;
+    return TRUE;
+}
+class BeepScope {
+public:
+    BeepScope() {
+        g_beeps = 0;
+        SetBeepCall(&CountBeep);
+    }
+    ~BeepScope() { SetBeepCall(nullptr); }
+    BeepScope(const BeepScope&) = delete;
+    BeepScope& operator=(const BeepScope&) = delete;
+};
+
+// Shows a dialog once through its request, as the main thread would, and
+// closes it as the user or the printer side does.
+void ShowCheckOnce(CMainWnd& wnd, int32_t code, const std::wstring& caption) {
+    LMRESPONSE resp{};
+    ModalRunner request([&] { return static_cast<INT_PTR>(ServeCheck(wnd, code, caption, resp)); });
+    const HWND dlg = uiauto::WaitForWindow(caption, 10000, ::GetCurrentProcessId());
+    ASSERT_NE(dlg, nullptr);
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_TRUE(request.Wait(10000));
+}
+void ShowProgressOnce(CMainWnd& wnd, const std::function<int(LMRESPONSE&)>& open, CDialogSlot& slot) {
+    LMRESPONSE resp{};
+    EXPECT_EQ(open(resp), 1);
+    EXPECT_NE(slot.Window(), nullptr);
+    slot.End();
+    if (wnd.m_pDlgThread) {
+        EXPECT_EQ(wnd.m_pDlgThread->Wait(10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    }
+    wnd.WaitRecordedThread();
+}
+void ShowReprintOnce(CMainWnd& wnd, const std::wstring& caption) {
+    LMRESPONSE resp{};
+    ModalRunner request([&] { return static_cast<INT_PTR>(wnd.DoReprintRequest(ReprintRequest(caption, 3), resp)); });
+    const HWND dlg = uiauto::WaitForWindow(caption, 10000, ::GetCurrentProcessId());
+    ASSERT_NE(dlg, nullptr);
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(request.Wait(10000));
+}
+
+// Each check dialog beeps once each time it is shown, after it has come up;
+// the progress dialogs and the reprint confirmation never beep.
+TEST_F(WithMonitorResources, EachCheckBeepsOncePerDisplayAndNoOtherDialogDoes) {
+    struct Case {
+        const char* name;
+        std::function<void(CMainWnd&, const std::wstring&)> show;
+        int beeps;  // per display
+    } cases[] = {
+        {"tape width check", [](CMainWnd& w, const std::wstring& c) { ShowCheckOnce(w, LMCMD_TAPECHECK, c); }, 1},
+        {"embossing check", [](CMainWnd& w, const std::wstring& c) { ShowCheckOnce(w, LMCMD_DAKOKUCHECK, c); }, 1},
+        {"ink-print check", [](CMainWnd& w, const std::wstring& c) { ShowCheckOnce(w, LMCMD_SUMIJICHECK, c); }, 1},
+        {"tape feed",
+         [](CMainWnd& w, const std::wstring& c) {
+             ShowProgressOnce(
+                 w, [&](LMRESPONSE& r) { return w.DoTapeFeedRequest(TapeFeedRequest(c, 0, 0), r); }, w.m_pTapeFeedDlg);
+         },
+         0},
+        {"printing",
+         [](CMainWnd& w, const std::wstring& c) {
+             ShowProgressOnce(
+                 w, [&](LMRESPONSE& r) { return w.DoPrintingRequest(PrintingRequest(c, 1), r); }, w.m_pPrintingDlg);
+         },
+         0},
+        {"printing, second form",
+         [](CMainWnd& w, const std::wstring& c) {
+             ShowProgressOnce(
+                 w, [&](LMRESPONSE& r) { return w.DoPrinting2Request(Printing2Request(c), r); }, w.m_pPrintingDlg);
+         },
+         0},
+        {"embossing in progress",
+         [](CMainWnd& w, const std::wstring& c) {
+             w.m_strTitle.Set(c);
+             ShowProgressOnce(
+                 w, [&](LMRESPONSE& r) { return w.DoDakokuPrintRequest(r); }, w.m_pDakokuPrintDlg);
+         },
+         0},
+        {"reprint confirmation", &ShowReprintOnce, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWndScope scope;
+        const BeepScope beeps;
+        for (int display = 1; display <= 2; ++display) {
+            c.show(scope.wnd, UniqueCaption(L"音"));
+            EXPECT_EQ(g_beeps.load(), display * c.beeps) << "after display " << display;
+        }
     }
 }
 

@@ -1,14 +1,20 @@
 // In-process support: the main window object as dialog threads and hooks see
-// it, a check request served as the dispatcher would, and threads that stand
-// for a recorded dialog thread.
+// it, a check request served as the dispatcher would, threads that stand for
+// a recorded dialog thread, and the dialog threads' steps under the test's
+// control (a function run at each step, a thread held at one).
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "app/LabelMonitorApp.h"
+#include "dialogs/ThreadSteps.h"
 #include "framework/Handle.h"
 #include "framework/ResourceModule.h"
 #include "framework/Thread.h"
@@ -64,4 +70,62 @@ private:
         return 0;
     }
     CHandle m_release{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+};
+
+// The thread step seam, run by a function the test gives; restored when the
+// scope ends. One scope at a time.
+inline std::function<void(ThreadStep)> g_testStep;
+inline void RunTestStep(ThreadStep step) {
+    if (g_testStep) g_testStep(step);
+}
+class StepScope {
+public:
+    explicit StepScope(std::function<void(ThreadStep)> step) {
+        g_testStep = std::move(step);
+        SetThreadStepHook(&RunTestStep);
+    }
+    ~StepScope() {
+        SetThreadStepHook(nullptr);
+        g_testStep = nullptr;
+    }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+};
+
+// Holds the nth thread that takes `step` there, until released (at the
+// latest after kHoldMs).
+class StepHold {
+public:
+    static constexpr DWORD kHoldMs = 10000;
+
+    StepHold(ThreadStep step, int nth)
+        : m_scope([this, step, nth](ThreadStep s) {
+              if (s != step || ++m_count != nth) return;
+              ::SetEvent(m_held.Get());
+              ::WaitForSingleObject(m_release.Get(), kHoldMs);
+          }) {}
+    bool WaitHeld() const { return ::WaitForSingleObject(m_held.Get(), kHoldMs) == WAIT_OBJECT_0; }
+    void Release() const { ::SetEvent(m_release.Get()); }
+
+private:
+    CHandle m_held{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    CHandle m_release{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<int> m_count{0};
+    StepScope m_scope;  // last: hooked once the events exist, unhooked first
+};
+
+// Runs `action` on a thread of its own after `delayMs`; joined when it goes.
+class Later {
+public:
+    Later(DWORD delayMs, std::function<void()> action)
+        : m_thread([delayMs, action = std::move(action)] {
+              ::Sleep(delayMs);
+              action();
+          }) {}
+    ~Later() { m_thread.join(); }
+    Later(const Later&) = delete;
+    Later& operator=(const Later&) = delete;
+
+private:
+    std::thread m_thread;
 };

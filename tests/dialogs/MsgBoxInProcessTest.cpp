@@ -15,6 +15,7 @@
 #include "framework/Dialog.h"
 #include "link/RequestCodes.h"
 #include "tests/support/ModalRunner.h"
+#include "tests/support/Resources.h"
 #include "tests/support/Spooler.h"
 #include "tests/support/TestWindow.h"
 #include "uiauto/UiAuto.h"
@@ -126,6 +127,48 @@ TEST(MsgBoxDirect, OwnedByTheTapeFeedDialogOnTheMainThread) {
     EXPECT_EQ(scope.wnd.m_nMsgBoxType, static_cast<UINT>(MB_YESNO));
     EXPECT_EQ(scope.wnd.m_nDlgResult, 42);
     scope.wnd.m_pTapeFeedDlg.Withdraw(*feed);
+}
+
+// While the tape feed dialog is up but its thread no longer answers, the box
+// is not shown on the main thread owned by it (disabling that owner would
+// wait on the stuck thread, and the main thread with it): it takes the thread
+// path, without owner, and is answered as usual.
+TEST(MsgBoxDirect, TapeFeedDialogThatDoesNotAnswerSendsTheBoxToItsOwnThreadWithoutOwner) {
+    MonitorResources resources;
+    ASSERT_NE(resources.Get(), nullptr);
+    const ResourceScope resourceScope(resources.Get());
+    MainWndScope scope;
+    const StepHold hold(ThreadStep::Announced, 1);  // up, and then no longer pumping
+    LMRESPONSE feedResp{};
+    auto open = MakeRequest<LMREQ_TAPEFEED>(LMCMD_TAPEFEED);
+    SetSlot(open.szCaption, UniqueCaption(L"止まった送り"));
+    ASSERT_EQ(scope.wnd.DoTapeFeedRequest(open, feedResp), 1);
+    ASSERT_TRUE(hold.WaitHeld());
+    const HWND feed = scope.wnd.m_pTapeFeedDlg.Window();
+    ASSERT_NE(feed, nullptr);
+
+    const std::wstring caption = UniqueCaption(L"お知らせ");
+    const LMREQ_MSGBOX req = MsgBoxRequest(caption, MB_OK | MB_SETFOREGROUND);
+    LMRESPONSE resp;
+    std::memset(&resp, 0, sizeof resp);
+    std::atomic<int> handled{-1};
+    ModalRunner mainThread([&] { handled = scope.wnd.DoMsgBoxRequest(req, resp); });
+
+    HWND box = uiauto::WaitForWindow(caption, 3000, ::GetCurrentProcessId());
+    EXPECT_NE(box, nullptr) << "no box within 3 s";
+    if (box) {
+        EXPECT_NE(::GetWindowThreadProcessId(box, nullptr), mainThread.ThreadId());
+        EXPECT_EQ(uiauto::Owner(box), nullptr);
+    }
+    hold.Release();
+    if (!box) box = uiauto::WaitForWindow(caption, kAppearMs, ::GetCurrentProcessId());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(uiauto::PressKey(box, VK_RETURN));
+    ASSERT_TRUE(mainThread.Wait(kEndMs));
+    EXPECT_EQ(handled.load(), 1);
+    EXPECT_EQ(resp.nValue, IDOK);
+    scope.wnd.m_pTapeFeedDlg.End();
+    EXPECT_TRUE(scope.wnd.EndDialogThreads(kEndMs));
 }
 
 }  // namespace
