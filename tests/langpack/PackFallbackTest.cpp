@@ -75,7 +75,8 @@ const Probe kProbes[] = {
     {IDD_TAPEFEED, 0, L"テープ送り実行中。", L"Feeding the tape..."},
     {IDD_TAPEFEED_CUT, 0, L"テープ送り＆カット実行中。", L"Feeding and cutting the tape..."},
     {IDD_PRINTING, IDCANCEL, L"中止", L"Cancel"},
-    {IDD_REPRINT, IDC_RESUME, L"印刷再開", L"Resume"},
+    {IDD_REPRINT, 0, L"印刷済みページの続きから印刷をおこないます。\n印刷を再開しますか？",
+     L"Printing continues after the pages already printed.\nDo you want to resume printing?"},
     {IDD_PRINTING2, IDCANCEL, L"中止", L"Cancel"},
     {IDD_DAKOKUPRINT, 0, L"打刻実行中。", L"Embossing..."},
 };
