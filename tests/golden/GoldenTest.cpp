@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tests/golden/GoldenFiles.h"
+#include "tests/support/MachineNeeds.h"
 #include "tests/support/Process.h"
 #include "tools/uiauto/UiAuto.h"
 
@@ -45,6 +46,7 @@ std::wstring Golden(const std::wstring& name) { return golden::PictureFolder(fal
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 TEST(GoldenImages, EveryDialogLooksAsInItsPicture) {
+    LM_SKIP_WITHOUT(MachineNeed::BenchFonts);
     ASSERT_TRUE(golden::DisplayIsAtBenchDpi());
     golden::RunFolder run;
     ASSERT_FALSE(run.path().empty());
@@ -59,6 +61,7 @@ TEST(GoldenImages, EveryDialogLooksAsInItsPicture) {
 // The tolerance must not hide a change a user would notice: each variant of
 // the tape-width check differs from its picture in one small thing.
 TEST(GoldenImages, ASmallVisibleChangeIsCaught) {
+    LM_SKIP_WITHOUT(MachineNeed::BenchFonts);
     const std::wstring caption = L"ラベル印刷 - テープ幅の確認";
     struct Variant {
         const char* what;

@@ -15,6 +15,7 @@
 
 #include "link/RequestCodes.h"
 #include "tests/golden/GoldenFiles.h"
+#include "tests/support/MachineNeeds.h"
 #include "tests/support/Process.h"
 #include "tests/support/Session.h"
 #include "tests/support/Spooler.h"
@@ -52,6 +53,7 @@ std::vector<std::wstring> ControlTexts(HWND dlg) {
 class EnglishDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
+        LM_SKIP_WITHOUT(MachineNeed::BenchFonts);
         // Without an English desktop the pack is never looked for: the run
         // proves nothing.
         ASSERT_EQ(PRIMARYLANGID(::GetUserDefaultUILanguage()), LANG_ENGLISH)

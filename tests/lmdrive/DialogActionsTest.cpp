@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/lmdrive/DriverRun.h"
+#include "tests/support/MachineNeeds.h"
 #include "tools/uiauto/UiAuto.h"
 
 namespace drivertest {
@@ -166,6 +167,7 @@ TEST(DialogActions, AFailedActionEndsTheRunWithItsOwnStatus) {
 // The viewer is the monitor's child: its window is searched by default, and
 // a user closing it is what the viewer reports as its end.
 TEST(DialogActions, TheViewerWindowIsFoundAndClosedLikeADialog) {
+    LM_SKIP_WITHOUT(MachineNeed::StandInViewer);
     ASSERT_TRUE(InstallStandInViewer());
     const std::wstring viewer = L"\"ZemBmpViewer (stand-in)\"";
     const DriveResult run = Drive({

@@ -26,11 +26,31 @@
 
 namespace {
 
-// Where the dump goes: LM_MINIDUMP_PATH, else LabelMonitor.dmp beside this program.
-std::wstring DumpPath() {
-    const wchar_t* path = _wgetenv(L"LM_MINIDUMP_PATH");
-    return path && *path ? std::wstring(path) : ModuleDir() + L"LabelMonitor.dmp";
-}
+// Where the dump goes: LM_MINIDUMP_PATH (kept for the check that reads it),
+// else a fresh folder of its own (removed at the end).
+class DumpFile {
+public:
+    DumpFile() {
+        const wchar_t* path = _wgetenv(L"LM_MINIDUMP_PATH");
+        if (path && *path) {
+            path_ = path;
+            return;
+        }
+        folder_ = MakeTempDir(L"lmdump");
+        path_ = folder_ + L"LabelMonitor.dmp";
+    }
+    ~DumpFile() {
+        if (folder_.empty()) return;
+        ::DeleteFileW(path_.c_str());
+        ::RemoveDirectoryW(folder_.c_str());
+    }
+    DumpFile(const DumpFile&) = delete;
+    DumpFile& operator=(const DumpFile&) = delete;
+    const std::wstring& Path() const { return path_; }
+
+private:
+    std::wstring folder_, path_;
+};
 
 using MainThreadDump = MonitorSession;
 
@@ -43,7 +63,8 @@ TEST_F(MainThreadDump, IsWrittenFromOutsideWithTheMainThreadNamed) {
 
     CHandle process(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_DUP_HANDLE, FALSE, pid));
     ASSERT_TRUE(process) << "OpenProcess: " << ::GetLastError();
-    const std::wstring path = DumpPath();
+    const DumpFile dump;
+    const std::wstring& path = dump.Path();
     CHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(file) << "cannot write " << std::string(path.begin(), path.end());
 

@@ -11,6 +11,7 @@
 
 #include "link/Records.h"
 #include "link/RequestCodes.h"
+#include "tests/support/MachineNeeds.h"
 #include "tests/support/Process.h"
 #include "tests/support/Session.h"
 #include "tests/support/Spooler.h"
@@ -29,6 +30,7 @@ long long MillisSince(std::chrono::steady_clock::time_point start) {
 class ViewerFault : public ::testing::Test {
 protected:
     void SetUp() override {
+        LM_SKIP_WITHOUT(MachineNeed::StandInViewer);
         ASSERT_TRUE(InstallStandIn());
         m_dir = MakeTempDir(L"lmviewerfault");
         ASSERT_FALSE(m_dir.empty());

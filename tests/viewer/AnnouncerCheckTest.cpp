@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "tests/support/MachineNeeds.h"
 #include "tests/support/Process.h"
 #include "tests/viewer/ViewerHarness.h"
 #include "viewer/ViewerProcess.h"
@@ -23,6 +24,7 @@ std::wstring Cased(std::wstring text, bool upper) {
 }  // namespace
 
 TEST(ViewerAnnouncer, AWindowOfTheLaunchedProgramCountsByItsFullPath) {
+    LM_SKIP_WITHOUT(MachineNeed::StandInViewer);
     ASSERT_TRUE(InstallStandIn());
     const std::wstring dir = MakeTempDir(L"lmannouncer");
     ASSERT_FALSE(dir.empty());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "link/RequestCodes.h"
+#include "tests/support/MachineNeeds.h"
 #include "tests/support/Process.h"
 #include "tests/support/Session.h"
 #include "tests/support/Spooler.h"
@@ -27,6 +28,7 @@ inline Reply ToReply(const SpoolerAnswer& a) {
 class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        LM_SKIP_WITHOUT(MachineNeed::StandInViewer);
         ASSERT_TRUE(InstallStandIn());
         m_dir = MakeTempDir(L"lmviewer");
         ASSERT_FALSE(m_dir.empty());
