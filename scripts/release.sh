@@ -76,7 +76,7 @@ kit="$(find "$fresh" -maxdepth 2 -name run-tests.cmd -printf '%h\n')"
 read -r -a words <<<"${LM_RELEASE_KIT:-}"
 if "$ROOT/scripts/wine-run" cmd /c "Z:$(printf '%s' "$kit" | tr / '\\')\\run-tests.cmd" "${words[@]}" \
         >"$BUILD/testkit-run.log" 2>&1; then
-    say "4. the kit in $kit passed through its run-tests.cmd: $(grep -E '^[0-9]+ passed, [0-9]+ failed' "$BUILD/testkit-run.log") ($(grep -E '^[0-9]+ skipped$' "$BUILD/testkit-run.log"); log $BUILD/testkit-run.log)"
+    say "4. the kit in $kit passed through its run-tests.cmd: $(grep -E '^[0-9]+ passed, [0-9]+ failed' "$BUILD/testkit-run.log" | tr -d '\r') ($(grep -E '^[0-9]+ skipped' "$BUILD/testkit-run.log" | tr -d '\r'); log $BUILD/testkit-run.log)"
 else
     grep -E '^(FAIL|      \|)' "$BUILD/testkit-run.log" | head -n 80 || true
     tail -n 3 "$BUILD/testkit-run.log"
