@@ -109,19 +109,17 @@ private:
     static void Print(const KitTest& test, const RunResult& r) {
         const std::string name = Narrow(test.name);
         switch (r.outcome) {
-            case RunResult::Outcome::Passed: std::printf("ok    %s (%.1f s)\n", name.c_str(), r.seconds); break;
-            case RunResult::Outcome::Skipped:
-                std::printf("skip  %s: %s\n", name.c_str(), Narrow(r.reason).c_str());
-                break;
-            case RunResult::Outcome::Failed:
-                std::printf("FAIL  %s: %s (%.1f s)\n", name.c_str(), Narrow(r.reason).c_str(), r.seconds);
-                std::string tail = LastLines(r.output, kFailureLines);
-                for (size_t at = 0; at < tail.size();) {
-                    const size_t end = std::min(tail.find('\n', at), tail.size());
-                    std::printf("      | %s\n", tail.substr(at, end - at).c_str());
-                    at = end + 1;
-                }
-                break;
+        case RunResult::Outcome::Passed: std::printf("ok    %s (%.1f s)\n", name.c_str(), r.seconds); break;
+        case RunResult::Outcome::Skipped: std::printf("skip  %s: %s\n", name.c_str(), Narrow(r.reason).c_str()); break;
+        case RunResult::Outcome::Failed:
+            std::printf("FAIL  %s: %s (%.1f s)\n", name.c_str(), Narrow(r.reason).c_str(), r.seconds);
+            std::string tail = LastLines(r.output, kFailureLines);
+            for (size_t at = 0; at < tail.size();) {
+                const size_t end = std::min(tail.find('\n', at), tail.size());
+                std::printf("      | %s\n", tail.substr(at, end - at).c_str());
+                at = end + 1;
+            }
+            break;
         }
         std::fflush(stdout);
     }
@@ -163,9 +161,10 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("lmkit: %zu tests from %s\n", tests.size(), Narrow(kit).c_str());
     // The suite expects the monitor's own Japanese dialogs (README.txt).
     if (PRIMARYLANGID(::GetUserDefaultUILanguage()) != LANG_JAPANESE)
-        std::printf("lmkit: the display language is not Japanese (0x%04x): the monitor shows the English pack's "
-                    "dialogs here, and the tests that read its Japanese texts fail\n",
-                    ::GetUserDefaultUILanguage());
+        std::printf(
+            "lmkit: the display language is not Japanese (0x%04x): the monitor shows the English pack's "
+            "dialogs here, and the tests that read its Japanese texts fail\n",
+            ::GetUserDefaultUILanguage());
     std::fflush(stdout);
     Schedule schedule(tests, kit + L"bin\\", scratch);
     std::vector<std::thread> workers;

@@ -52,7 +52,8 @@ std::vector<KitTest> ReadManifest(const std::wstring& path, std::wstring& error)
         if (!fields[3].empty()) {
             for (const std::wstring& item : Split(fields[3], L';')) {
                 const size_t equals = item.find(L'=');
-                if (equals != std::wstring::npos) test.environment.emplace_back(item.substr(0, equals), item.substr(equals + 1));
+                if (equals != std::wstring::npos)
+                    test.environment.emplace_back(item.substr(0, equals), item.substr(equals + 1));
             }
         }
         test.skipReason = fields[4];

@@ -43,16 +43,16 @@ std::wstring SystemViewerPath() {
 std::string MissingOnThisMachine(MachineNeed need) {
     const bool bench = UnderWine() && BenchFonts();
     switch (need) {
-        case MachineNeed::BenchFonts:
-            return bench ? "" : "needs the Wine bench's fonts (IPA fonts for the dialog font), which its pictures show";
-        case MachineNeed::StandInViewer:
-            if (bench) return "";
-            if (::GetFileAttributesW(SystemViewerPath().c_str()) == INVALID_FILE_ATTRIBUTES)
-                return "needs the stand-in viewer in the system directory: the test kit puts it there when it runs "
-                       "elevated and no viewer is installed";
-            if (!SameFile(SystemViewerPath(), ModuleDir() + L"ZemBmpViewer.exe"))
-                return "the system directory holds a viewer that is not this build's stand-in: it is left as it is";
-            return "";
+    case MachineNeed::BenchFonts:
+        return bench ? "" : "needs the Wine bench's fonts (IPA fonts for the dialog font), which its pictures show";
+    case MachineNeed::StandInViewer:
+        if (bench) return "";
+        if (::GetFileAttributesW(SystemViewerPath().c_str()) == INVALID_FILE_ATTRIBUTES)
+            return "needs the stand-in viewer in the system directory: the test kit puts it there when it runs "
+                   "elevated and no viewer is installed";
+        if (!SameFile(SystemViewerPath(), ModuleDir() + L"ZemBmpViewer.exe"))
+            return "the system directory holds a viewer that is not this build's stand-in: it is left as it is";
+        return "";
     }
     return "unknown need";
 }

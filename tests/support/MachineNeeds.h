@@ -18,8 +18,8 @@ enum class MachineNeed { BenchFonts, StandInViewer };
 std::string MissingOnThisMachine(MachineNeed need);
 
 // Skips the test (from its body or SetUp) where the machine lacks `need`.
-#define LM_SKIP_WITHOUT(need)                                        \
-    do {                                                             \
-        const std::string lmMissing = MissingOnThisMachine(need);    \
-        if (!lmMissing.empty()) GTEST_SKIP() << lmMissing;           \
+#define LM_SKIP_WITHOUT(need)                                     \
+    do {                                                          \
+        const std::string lmMissing = MissingOnThisMachine(need); \
+        if (!lmMissing.empty()) GTEST_SKIP() << lmMissing;        \
     } while (false)
