@@ -104,6 +104,12 @@ TEST(Keyboard, PrintingCancelFromTheKeyboard) {
                {L"key %C enter", L"expect-open %C", L"expect-access %C 2 unavailable=0", L"getcancel",
                 L"expect cancel=0"}})},
         {"1004: Esc presses Cancel", Join({open, {L"key %C esc"}, pressed})},
+        // Esc raises IDCANCEL whether or not the button is enabled, and the
+        // dialog takes every IDCANCEL as the user's cancel: an Esc before the
+        // printer side allows a cancel is kept, and Cancel stays disabled.
+        {"1004: Esc before Cancel is enabled cancels all the same",
+         {L"printing title=%C count=3", L"wait-window %C", L"key %C esc", L"expect-open %C", L"getcancel",
+          L"expect cancel=1", L"enablecancel value=1", L"expect-access %C 2 unavailable=1"}},
         {"1008 (second form): Space presses the enabled Cancel",
          Join({{L"printing2 title=%C", L"wait-window %C", L"expect-focus %C inside", L"enablecancel value=1",
                 L"expect-focus %C 2", L"key %C space"},
@@ -140,6 +146,9 @@ TEST(Keyboard, SystemMessageBox) {
          Join({{L"send msgbox title=%C text=Keys type=0x21", L"expect-focus %C 1"},
                Walk({{L"tab", L"2"}, {L"tab", L"1"}, {L"shift+tab", L"2"}, {L"shift+tab", L"1"}}),
                {L"key %C enter", L"await", L"expect result=1"}})},
+        {"message box: Enter answers the focused button", Join({{L"send msgbox title=%C text=Keys type=0x21"},
+                                                                Walk({{L"tab", L"2"}}),
+                                                                {L"key %C enter", L"await", L"expect result=2"}})},
         {"message box: F1 does nothing; Esc answers Cancel",
          {L"send msgbox title=%C text=Keys type=0x21", L"key %C f1", L"expect-open %C", L"key %C esc", L"await",
           L"expect result=2"}},
