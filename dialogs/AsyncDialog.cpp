@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "dialogs/ThreadSteps.h"
-#include "mainwnd/MainWnd.h"
+#include "mainwnd/MainWnd.h"  // the main window's side of the unit is here (one unit, one file)
 #include "mainwnd/WindowMessages.h"
 
-// The start block.
+// The start.
 
 CAsyncStart::CAsyncStart(CAsyncInputs inputs)
     : m_inputs(std::move(inputs)), m_ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
@@ -54,9 +54,16 @@ DWORD CDialogDeadline::Left() const {
     return now >= m_nAt ? 0 : static_cast<DWORD>(m_nAt - now);
 }
 
-void CAsyncStart::Finish() const {
+bool CAsyncStart::Withdraw() const {
+    if (m_bWithdrawn.exchange(true)) return false;
     if (CDialogSlot* slot = Slot()) slot->Withdraw(*this);
     SetReady();
+    return true;
+}
+
+CWithdrawal::~CWithdrawal() {
+    if (m_start.Withdraw()) Step(ThreadStep::Withdrawn);
+    RemoveOwnHook();
 }
 
 // The slot.
@@ -215,13 +222,7 @@ INT_PTR CAsyncDialog::RunFor(std::shared_ptr<CAsyncStart> start) {
     m_start = std::move(start);
     if (CDialogSlot* slot = m_start->Slot()) slot->Publish(*m_start, this);
     Step(ThreadStep::Published);
-    struct Finish {
-        const CAsyncStart& start;
-        ~Finish() {
-            start.Finish();
-            Step(ThreadStep::Withdrawn);
-        }
-    } finish{*m_start};
+    const CWithdrawal withdrawal(*m_start);
     return DoModal();
 }
 
@@ -265,17 +266,17 @@ bool CAsyncDialog::OnDialogMsg(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
 
 // The thread body.
 
-void CAsyncStarts::Add(DWORD threadId, std::shared_ptr<CAsyncStart> start) {
+void CAsyncStarts::Hand(DWORD threadId, std::shared_ptr<CAsyncStart> start) {
     std::lock_guard lock(m_lock);
-    m_starts[threadId] = std::move(start);
+    m_handed[threadId] = std::move(start);
 }
 
 std::shared_ptr<CAsyncStart> CAsyncStarts::Take(DWORD threadId) {
     std::lock_guard lock(m_lock);
-    const auto it = m_starts.find(threadId);
-    if (it == m_starts.end()) return nullptr;
+    const auto it = m_handed.find(threadId);
+    if (it == m_handed.end()) return nullptr;
     std::shared_ptr<CAsyncStart> start = std::move(it->second);
-    m_starts.erase(it);
+    m_handed.erase(it);
     return start;
 }
 
@@ -285,17 +286,13 @@ UINT RunAsyncDialogThread(LPVOID pMainWnd, DialogThreadKind kind, AsyncDialogRun
         CMainWnd& wnd = *static_cast<CMainWnd*>(pMainWnd);
         const std::shared_ptr<CAsyncStart> start = wnd.m_asyncStarts.Take();
         if (start) {
-            struct Finish {
-                const CAsyncStart& start;
-                ~Finish() { start.Finish(); }
-            } finish{*start};
-            CDialogHook hook(&DialogHookProc, kind, start.get());
+            const CWithdrawal withdrawal(*start);
+            const CDialogHook hook(&DialogHookProc, kind, start.get());
             run(start);
-            hook.Remove();
         }
     } catch (...) {
-        // Nothing escapes the thread; the scopes above have finished the start
-        // and removed the hook.
+        // Nothing escapes the thread; the scopes above have withdrawn the
+        // start and removed the hook.
     }
     Step(ThreadStep::ThreadEnding);
     return 0;
@@ -324,36 +321,41 @@ bool CMainWnd::StartAsyncDialog(UINT (*proc)(LPVOID), CDialogSlot& slot) {
     std::unique_ptr<CWinThread> thread = AfxBeginThread(proc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     if (!thread) return false;
     const DWORD id = thread->GetThreadId();
-    m_asyncStarts.Add(id, start);
+    CAsyncStarts& starts = m_asyncStarts;
+    starts.Hand(id, start);
     slot.Reserve(start);
+    // Recorded before anything can be served: a request nested in the wait
+    // below finds this thread in m_pDlgThread.
+    CNumberedThread replaced{starts.m_nRecorded, std::move(m_pDlgThread)};
+    m_pDlgThread = std::move(thread);
+    starts.m_nRecorded = ++starts.m_nLastNumber;
     Step(ThreadStep::StartResuming);
-    if (thread->ResumeThread() == static_cast<DWORD>(-1)) {
-        // The thread never ran and never will: nothing of this start is left,
-        // and the dialog it replaced in the slot is the slot's again.
-        ::TerminateThread(thread->GetHandle(), 0);
-        thread->Wait(kDialogThreadsEndMs);
-        m_asyncStarts.Take(id);
+    if (m_pDlgThread->ResumeThread() == static_cast<DWORD>(-1)) {
+        // The thread never ran and never will: nothing of this start is left.
+        // The thread it replaced is the recorded one again, and the dialog
+        // it replaced the slot's.
+        ::TerminateThread(m_pDlgThread->GetHandle(), 0);
+        m_pDlgThread->Wait(kDialogThreadsEndMs);
+        m_pDlgThread = std::move(replaced.thread);
+        starts.m_nRecorded = replaced.nNumber;
+        starts.Take(id);
         slot.Unreserve(*start);
         start->SetReady();
         return false;
     }
-    // Recorded before anything can be served: a request nested in the wait
-    // below finds this thread in m_pDlgThread.
-    std::erase_if(m_arrUnwaitedThreads, [](const CNumberedThread& t) { return t.thread->Wait(0) == WAIT_OBJECT_0; });
-    if (m_pDlgThread) m_arrUnwaitedThreads.push_back({m_nDlgThreadNumber, std::move(m_pDlgThread)});
-    m_pDlgThread = std::move(thread);
-    m_nDlgThreadNumber = ++m_nThreadsNumbered;
+    std::erase_if(starts.m_arrReplaced, [](const CNumberedThread& t) { return t.thread->Wait(0) == WAIT_OBJECT_0; });
+    if (replaced.thread) starts.m_arrReplaced.push_back(std::move(replaced));
 
-    m_pendingStart = PendingStart{start, ::GetTickCount64() + kStartWaitMs};
+    starts.m_pending = CAsyncStarts::Pending{start, ::GetTickCount64() + kStartWaitMs};
     // However the wait ends, no later request finds this start pending; a
     // request served in the wait may have finished it, and started its own.
-    struct Scope {
-        CMainWnd& wnd;
+    struct NoLongerPending {
+        CAsyncStarts& starts;
         const CAsyncStart* start;
-        ~Scope() {
-            if (wnd.m_pendingStart.start.get() == start) wnd.m_pendingStart = PendingStart{};
+        ~NoLongerPending() {
+            if (starts.m_pending.start.get() == start) starts.m_pending = CAsyncStarts::Pending{};
         }
-    } scope{*this, start.get()};
+    } noLongerPending{starts, start.get()};
     Step(ThreadStep::StartWaiting);
     const HANDLE ready = start->ReadySignal();
     if (WaitServingSentMessages(&ready, 1, kStartWaitMs) == WAIT_TIMEOUT) start->GiveUp();
@@ -361,8 +363,9 @@ bool CMainWnd::StartAsyncDialog(UINT (*proc)(LPVOID), CDialogSlot& slot) {
 }
 
 void CMainWnd::FinishPendingStart() {
-    if (!m_pendingStart.start) return;
-    const PendingStart pending = std::exchange(m_pendingStart, PendingStart{});
+    CAsyncStarts& starts = m_asyncStarts;
+    if (!starts.m_pending.start) return;
+    const CAsyncStarts::Pending pending = std::exchange(starts.m_pending, CAsyncStarts::Pending{});
     Step(ThreadStep::StartFinishing);
     const ULONGLONG now = ::GetTickCount64();
     const DWORD left = now >= pending.deadline ? 0 : static_cast<DWORD>(pending.deadline - now);
@@ -371,24 +374,25 @@ void CMainWnd::FinishPendingStart() {
     pending.start->ReleaseWait();
 }
 
+uint64_t CMainWnd::RecordedThread() const { return m_pDlgThread ? m_asyncStarts.m_nRecorded : 0; }
+
 void CMainWnd::WaitRecordedThread(uint64_t number, const CDialogDeadline& deadline) {
     if (number == 0) return;
-    if (m_pDlgThread && m_nDlgThreadNumber == number) {
+    std::vector<CNumberedThread>& replaced = m_asyncStarts.m_arrReplaced;
+    if (m_pDlgThread && m_asyncStarts.m_nRecorded == number) {
         // A thread that does not end in time is kept among those the window's
         // end waits for once more; the request goes on.
-        if (m_pDlgThread->Wait(deadline.Left()) != WAIT_OBJECT_0)
-            m_arrUnwaitedThreads.push_back({number, std::move(m_pDlgThread)});
+        if (m_pDlgThread->Wait(deadline.Left()) != WAIT_OBJECT_0) replaced.push_back({number, std::move(m_pDlgThread)});
         m_pDlgThread.reset();
-        m_nDlgThreadNumber = 0;
+        m_asyncStarts.m_nRecorded = 0;
         return;
     }
     // A start served inside one of the request's sends has recorded a newer
     // thread and moved this one here; a request served there that waited for
     // it may have forgotten it already. The newer thread stays recorded.
-    const auto it = std::find_if(m_arrUnwaitedThreads.begin(), m_arrUnwaitedThreads.end(),
+    const auto it = std::find_if(replaced.begin(), replaced.end(),
                                  [number](const CNumberedThread& t) { return t.nNumber == number; });
-    if (it != m_arrUnwaitedThreads.end() && it->thread->Wait(deadline.Left()) == WAIT_OBJECT_0)
-        m_arrUnwaitedThreads.erase(it);
+    if (it != replaced.end() && it->thread->Wait(deadline.Left()) == WAIT_OBJECT_0) replaced.erase(it);
 }
 
 bool CMainWnd::EndDialogThreads(DWORD timeoutMs) {
@@ -397,15 +401,14 @@ bool CMainWnd::EndDialogThreads(DWORD timeoutMs) {
     m_pTapeFeedDlg.Close();
     m_pPrintingDlg.Close();
     m_pDakokuPrintDlg.Close();
-    if (m_pDlgThread) m_arrUnwaitedThreads.push_back({m_nDlgThreadNumber, std::move(m_pDlgThread)});
-    m_nDlgThreadNumber = 0;
-    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
-    while (!m_arrUnwaitedThreads.empty()) {
-        const ULONGLONG now = ::GetTickCount64();
-        const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
-        const HANDLE handles[] = {m_arrUnwaitedThreads.back().thread->GetHandle()};
-        if (WaitServingSentMessages(handles, 1, left) != WAIT_OBJECT_0) return false;
-        m_arrUnwaitedThreads.pop_back();
+    std::vector<CNumberedThread>& threads = m_asyncStarts.m_arrReplaced;
+    if (m_pDlgThread) threads.push_back({m_asyncStarts.m_nRecorded, std::move(m_pDlgThread)});
+    m_asyncStarts.m_nRecorded = 0;
+    const CDialogDeadline deadline(timeoutMs);
+    while (!threads.empty()) {
+        const HANDLE handles[] = {threads.back().thread->GetHandle()};
+        if (WaitServingSentMessages(handles, 1, deadline.Left()) != WAIT_OBJECT_0) return false;
+        threads.pop_back();
     }
     return true;
 }

@@ -1,19 +1,20 @@
-// The asynchronous (progress) dialog as one unit: its start block, the main
+// The asynchronous (progress) dialog as one unit: its start, the main
 // window's slot that refers to it, the dialog's side of the hand-shake
-// (CAsyncDialog) and its thread body. docs/architecture.md, "The asynchronous
-// start", says why each step is where it is.
+// (CAsyncDialog), its thread body, and the main window's bookkeeping of the
+// starts (CAsyncStarts). docs/architecture.md, "The asynchronous start", says
+// why each step is where it is.
 //
 // How it works:
 // 1. Main thread (CMainWnd::StartAsyncDialog): copies the dialog's inputs into
-//    a start block, creates the thread suspended, hands it the block, reserves
-//    the dialog's slot for it, records the thread in m_pDlgThread and lets it
-//    run. Then it waits, bounded and serving sent messages, for the block's
+//    a start, creates the thread suspended, hands it the start, reserves the
+//    dialog's slot for it, records the thread in m_pDlgThread and lets it
+//    run. Then it waits, bounded and serving sent messages, for the start's
 //    ready signal.
 // 2. A request served inside that wait first finishes the pending start
 //    (CMainWnd::FinishPendingStart): a bounded wait for the same signal that
 //    serves nothing. The outer start then only returns.
-// 3. Dialog thread (RunAsyncDialogThread): takes its block, installs its hook,
-//    builds the dialog from the block's inputs and runs it (RunFor), published
+// 3. Dialog thread (RunAsyncDialogThread): takes its start, installs its hook,
+//    builds the dialog from the start's inputs and runs it (RunFor), published
 //    in the reserved slot entry.
 // 4. CAsyncDialog::OnInitDialog: OnPrepare, then the window goes into the slot.
 //    An end asked for before that ends the dialog at once, never shown.
@@ -21,16 +22,16 @@
 //    announces itself; its hook brings it forward and then sets the ready
 //    signal (should the hook not have matched, the dialog brings itself
 //    forward by the same rule and sets it), then OnShown.
-// 5. When the modal loop returns, however it ends, the entry is withdrawn and
-//    the signal set.
+// 5. When the modal loop returns, however it ends, the start is withdrawn
+//    (CWithdrawal: out of its slot, the signal set, the thread's hook removed)
+//    while the dialog object still exists; the object goes last.
 // 6. A start whose signal does not come within kStartWaitMs is given up on
 //    (GiveUp): its dialog is late, and its hook takes no other thread's.
-// An end (CDialogSlot::End) marks the block under the slot's lock and sends
+// An end (CDialogSlot::End) marks the start under the slot's lock and sends
 // WM_LM_ENDDIALOG once the window is known, so no end is lost in any order; a
 // sheet count or a Cancel enabling sent before the window is known is kept
-// for it. A request's sends to dialogs and its wait for their thread share one
-// bound (CDialogDeadline): a dialog thread stuck in the system never stops the
-// monitor answering.
+// for it. Every send to a dialog goes through SendToDialog
+// (dialogs/AsyncDialog.cpp), within the request's one bound (CDialogDeadline).
 #pragma once
 #include <windows.h>
 
@@ -42,7 +43,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/Foreground.h"
+#include "dialogs/Foreground.h"  // the unit's dialogs come forward by the one rule: an edge of the include circle
 #include "dialogs/LMDialog.h"
 #include "framework/Handle.h"
 #include "framework/Thread.h"
@@ -94,8 +95,9 @@ public:
     void GiveUp() const;
     // The slot that reserved this start, or null.
     CDialogSlot* Slot() const { return m_pSlot.load(); }
-    // Withdraws the start from its slot and sets the ready signal; idempotent.
-    void Finish() const;
+    // Takes the start out of its slot and sets the ready signal. True the
+    // first time; a later call does nothing (CWithdrawal).
+    bool Withdraw() const;
     // The hook brought the dialog forward.
     bool WasHandedOff() const { return m_bHandedOff.load(); }
 
@@ -117,6 +119,23 @@ private:
     mutable std::atomic<bool> m_bUp{false};
     mutable std::atomic<bool> m_bGivenUp{false};
     mutable std::atomic<bool> m_bCountedLate{false};
+    mutable std::atomic<bool> m_bWithdrawn{false};
+};
+
+// The end of a start's run, however its scope ends: the start is withdrawn
+// and the thread's own hook removed. RunFor holds one around the modal loop,
+// so both come before the dialog object goes; the thread body holds one for a
+// run that never got that far (its dialog could not be built). The first of
+// the two to end does the withdrawal.
+class CWithdrawal {
+public:
+    explicit CWithdrawal(const CAsyncStart& start) : m_start(start) {}
+    ~CWithdrawal();
+    CWithdrawal(const CWithdrawal&) = delete;
+    CWithdrawal& operator=(const CWithdrawal&) = delete;
+
+private:
+    const CAsyncStart& m_start;
 };
 
 // A message the main thread sent to a dialog whose window did not exist yet,
@@ -174,8 +193,8 @@ public:
     // Main thread, when the main window goes: marks every entry ended, posts
     // WM_LM_ENDDIALOG to each window, and ends every later start at once.
     void Close();
-    // Main thread: sends to the current dialog's window, bounded (a message its
-    // thread has not taken in time is queued for it). A dialog reserved whose
+    // Main thread: sends to the current dialog's window (SendToDialog, within
+    // kDialogAnswerMs). A dialog reserved whose
     // window does not exist yet keeps the message (the last of each) until it
     // sets itself up. False when the slot is empty. `result` gets the answer,
     // 0 after a time-out or when the message was kept.
@@ -219,7 +238,7 @@ private:
 class CAsyncDialog : public CLMDialog {
 public:
     // Runs the dialog modally for `start`: published in the start's slot, and
-    // withdrawn however the run ends. DoModal's result.
+    // withdrawn (CWithdrawal) however the run ends. DoModal's result.
     INT_PTR RunFor(std::shared_ptr<CAsyncStart> start);
 
     // WM_LM_ENDDIALOG: ends the dialog with IDOK.
@@ -240,22 +259,39 @@ private:
     std::shared_ptr<CAsyncStart> m_start;  // this run's start: its inputs, end mark and ready signal
 };
 
-// Hands each new asynchronous dialog thread its start block: the main thread
-// adds it before the thread runs, the thread takes it first thing.
+// The main window's own bookkeeping of the asynchronous starts, held beside
+// the recorded thread (CMainWnd::m_pDlgThread). The hand-over is shared with
+// the dialog threads, under its own lock; the rest is the main thread's only.
 class CAsyncStarts {
 public:
-    void Add(DWORD threadId, std::shared_ptr<CAsyncStart> start);
-    // The current thread's block (null when none was added), removed.
+    // The main thread hands each new thread its start before the thread runs;
+    // the thread takes it first thing (null when none was handed to it).
+    void Hand(DWORD threadId, std::shared_ptr<CAsyncStart> start);
     std::shared_ptr<CAsyncStart> Take(DWORD threadId = ::GetCurrentThreadId());
+
+    // The start whose wait is running: a request served inside that wait
+    // finishes it first (FinishPendingStart). Empty when none.
+    struct Pending {
+        std::shared_ptr<CAsyncStart> start;
+        ULONGLONG deadline = 0;
+    };
+    Pending m_pending;
+    // The recorded thread's number, and the last number given.
+    uint64_t m_nRecorded = 0;
+    uint64_t m_nLastNumber = 0;
+    // Threads that a later start replaced as the recorded one, no request
+    // having waited for them: kept until they end or the window's end has
+    // waited for them.
+    std::vector<CNumberedThread> m_arrReplaced;
 
 private:
     std::mutex m_lock;
-    std::map<DWORD, std::shared_ptr<CAsyncStart>> m_starts;
+    std::map<DWORD, std::shared_ptr<CAsyncStart>> m_handed;
 };
 
 // The body of every asynchronous dialog thread: takes the thread's start,
 // installs the hook for `kind` and calls run(start), which builds the dialog
-// from the start's inputs and runs it with RunFor. The start is finished
+// from the start's inputs and runs it with RunFor. The start is withdrawn
 // however the body ends. Returns 0.
 using AsyncDialogRun = void (*)(const std::shared_ptr<CAsyncStart>& start);
 UINT RunAsyncDialogThread(LPVOID pMainWnd, DialogThreadKind kind, AsyncDialogRun run);

@@ -4,7 +4,7 @@
 
 #include "app/LabelMonitorApp.h"
 #include "dialogs/ThreadSteps.h"
-#include "mainwnd/MainWnd.h"
+#include "mainwnd/MainWnd.h"  // the hook reads the contract's m_strTitle and m_pTapeFeedDlg: an edge of the include circle
 #include "mainwnd/WindowMessages.h"
 
 namespace {

@@ -2,9 +2,8 @@
 // the reprint confirmation, defined in ProgressRequests.cpp with their thread
 // bodies.
 //
-// Opening an asynchronous dialog answers once the dialog is up and in front
-// (the hand-shake: AsyncDialog.h); a thread that cannot be started is
-// answered 0.
+// Opening an asynchronous dialog runs the hand-shake of AsyncDialog.h; a
+// thread that cannot be started is answered 0.
 //
 // Each thread body takes the main window as its one argument and returns 0.
 #pragma once

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/AsyncDialog.h"
+#include "dialogs/AsyncDialog.h"  // the contract's dialog references are the unit's slots: an edge of the include circle
 #include "dialogs/ThreadSteps.h"
 #include "framework/Array.h"
 #include "framework/Icons.h"
@@ -85,8 +85,8 @@ public:
     }
     // The asynchronous ones (dialogs/AsyncDialog.cpp, with the hand-shake).
     // Starts the thread of a dialog published in `slot`, from the inputs the
-    // fields hold now, and records it in m_pDlgThread; waits (bounded) until
-    // the dialog is up and in front. False when no thread could be started.
+    // fields hold now, records it, and waits (bounded) for the dialog to come
+    // up. False when no thread could be started.
     bool StartAsyncDialog(UINT (*proc)(LPVOID), CDialogSlot& slot);
     // Called before any request is served: a start still waiting (the request
     // was sent to the main thread during that wait) is finished first, bounded.
@@ -95,12 +95,11 @@ public:
     // when none. A request that waits for that thread takes the number before
     // its first send to a dialog: a request served inside such a send may
     // start another thread.
-    uint64_t RecordedThread() const { return m_pDlgThread ? m_nDlgThreadNumber : 0; }
+    uint64_t RecordedThread() const;
     // Waits, within `deadline`, for the dialog thread numbered `number` (0:
     // none), then forgets it; one still running is left to the window's end.
     // A thread recorded after it, by a start served meanwhile, stays recorded.
     void WaitRecordedThread(uint64_t number, const CDialogDeadline& deadline);
-    void WaitRecordedThread() { WaitRecordedThread(RecordedThread(), CDialogDeadline()); }
     // Before the object goes: ends every asynchronous dialog still up (also
     // those replaced by a later open, which no request waits for), and those
     // that come up from now on, and waits up to timeoutMs for all the dialog
@@ -132,7 +131,11 @@ public:
     int m_nReprintChoice = 0;
     int m_nReprintPage = 0;
     uint64_t m_hServer = 0;
+    // The recorded thread: the asynchronous dialog thread started last, until
+    // a request has waited for it (WaitRecordedThread). "Recorded" means this
+    // field wherever it is said.
     std::unique_ptr<CWinThread> m_pDlgThread;
+    CAsyncStarts m_asyncStarts;     // our own bookkeeping beside it: starts handed over, pending, replaced threads
     CDialogSlot m_pTapeFeedDlg;     // a CTapeFeed
     CDialogSlot m_pPrintingDlg;     // a CPrinting
     CDialogSlot m_pDakokuPrintDlg;  // a CDakokuPrint
@@ -146,21 +149,6 @@ public:
     // been shown on does not answer (dialogs/MsgBoxRequest.cpp).
     bool m_bMsgBoxUnowned = false;
 
-    // Each new asynchronous dialog thread's start block, until it takes it.
-    CAsyncStarts m_asyncStarts;
-    // The number of m_pDlgThread, and the last number given.
-    uint64_t m_nDlgThreadNumber = 0;
-    uint64_t m_nThreadsNumbered = 0;
-    // The asynchronous start whose wait is running (main thread only): a
-    // request served inside that wait finishes it first. Empty when none.
-    struct PendingStart {
-        std::shared_ptr<CAsyncStart> start;
-        ULONGLONG deadline = 0;
-    };
-    PendingStart m_pendingStart;
-    // Asynchronous dialog threads replaced in m_pDlgThread without a wait,
-    // kept until they end or EndDialogThreads has waited for them.
-    std::vector<CNumberedThread> m_arrUnwaitedThreads;
     // The thread that created the window (OnCreate), read by dialog threads
     // to tell the main thread's windows; atomic, as it is written while they may run.
     std::atomic<DWORD> m_nMainThreadId{0};

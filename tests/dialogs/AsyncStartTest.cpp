@@ -127,7 +127,7 @@ TEST_F(AsyncStart, OpenIsAnsweredOnceTheDialogIsInFront) {
         kind.slot(main.wnd).End();
         ASSERT_TRUE(Ended(main.wnd.m_pDlgThread, kUpMs));
         EXPECT_FALSE(::IsWindow(dlg));
-        main.wnd.WaitRecordedThread();
+        WaitRecordedThread(main.wnd);
     }
 }
 
@@ -172,10 +172,10 @@ TEST_F(AsyncStart, TimedOutStartFollowedAtOnceByASecondStart) {
     ASSERT_TRUE(PollFor([&] { return main.wnd.m_pTapeFeedDlg.Window() != nullptr; }, kUpMs));
     const HWND feed = main.wnd.m_pTapeFeedDlg.Window();
 
-    ASSERT_EQ(main.wnd.m_arrUnwaitedThreads.size(), 1u);
+    ASSERT_EQ(main.wnd.m_asyncStarts.m_arrReplaced.size(), 1u);
     EXPECT_TRUE(ExitWithin(main.wnd, kUpMs));
     EXPECT_FALSE(::IsWindow(printing));
-    EXPECT_TRUE(Ended(main.wnd.m_arrUnwaitedThreads.front().thread, kUpMs));
+    EXPECT_TRUE(Ended(main.wnd.m_asyncStarts.m_arrReplaced.front().thread, kUpMs));
     EXPECT_FALSE(::IsWindow(feed));
 }
 
@@ -209,7 +209,7 @@ TEST_F(AsyncStart, MainThreadServesSentMessagesWhileItWaits) {
         main.wnd.m_pPrintingDlg.End();
         ASSERT_TRUE(Ended(main.wnd.m_pDlgThread, kUpMs));
     }
-    main.wnd.WaitRecordedThread();
+    WaitRecordedThread(main.wnd);
     ::DestroyWindow(sink);
 }
 
@@ -256,7 +256,7 @@ TEST_F(AsyncStart, MainWindowObjectEndsTheDialogsNobodyWaitsFor) {
             MainScope main;
             EXPECT_EQ(c.open(main.wnd, resp), 1);
             EXPECT_EQ(c.open(main.wnd, resp), 1);
-            ASSERT_EQ(main.wnd.m_arrUnwaitedThreads.size(), 1u);
+            ASSERT_EQ(main.wnd.m_asyncStarts.m_arrReplaced.size(), 1u);
             EXPECT_EQ(ends.load(), 0);
         }
         // Both threads were through their last step when the object went.
@@ -557,7 +557,7 @@ TEST_F(AsyncStart, DialogEndedDuringTheProbeIsNotBroughtForward) {
     SetForegroundCalls(nullptr);
     EXPECT_EQ(g_probes.load(), 1);
     EXPECT_EQ(g_foregrounds.load(), 0);
-    main.wnd.WaitRecordedThread();
+    WaitRecordedThread(main.wnd);
 }
 
 // A start the main thread gave up on, and the next open right behind it with

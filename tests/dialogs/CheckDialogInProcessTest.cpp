@@ -201,7 +201,7 @@ void ShowProgressOnce(CMainWnd& wnd, const std::function<int(LMRESPONSE&)>& open
     if (wnd.m_pDlgThread) {
         EXPECT_EQ(wnd.m_pDlgThread->Wait(10000), static_cast<DWORD>(WAIT_OBJECT_0));
     }
-    wnd.WaitRecordedThread();
+    WaitRecordedThread(wnd);
 }
 void ShowReprintOnce(CMainWnd& wnd, const std::wstring& caption) {
     LMRESPONSE resp{};

@@ -44,7 +44,7 @@ void WaitRecordedThreadEnd(CMainWnd& wnd) {
     if (wnd.m_pDlgThread) {
         EXPECT_EQ(wnd.m_pDlgThread->Wait(kUpMs), static_cast<DWORD>(WAIT_OBJECT_0));
     }
-    wnd.WaitRecordedThread();
+    WaitRecordedThread(wnd);
 }
 
 const DialogKind kTapeFeed = {

@@ -51,6 +51,9 @@ inline int ServeCheck(CMainWnd& wnd, int32_t code, const std::wstring& caption, 
     return code == LMCMD_DAKOKUCHECK ? wnd.DoDakokuCheckRequest(req, resp) : wnd.DoSumijiCheckRequest(req, resp);
 }
 
+// Waits for the recorded thread as a request would (bounded), then forgets it.
+inline void WaitRecordedThread(CMainWnd& wnd) { wnd.WaitRecordedThread(wnd.RecordedThread(), CDialogDeadline()); }
+
 // Threads that do nothing until released (at the latest when the object goes,
 // or after kParkedMs), standing for a recorded asynchronous dialog thread.
 class ParkedThread {

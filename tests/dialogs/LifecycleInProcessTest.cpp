@@ -10,6 +10,7 @@
 #include "dialogs/ProgressNotice.h"
 #include "link/RequestCodes.h"
 #include "mainwnd/MainWnd.h"
+#include "tests/dialogs/InProcessSupport.h"
 #include "mainwnd/WindowMessages.h"
 #include "res/resource.h"
 #include "tests/support/ModalRunner.h"
@@ -130,7 +131,7 @@ TEST_F(ProgressLifecycle, DialogWithoutItsTemplateWithdrawsItsReference) {
         resp = LMRESPONSE{};
         EXPECT_EQ(wnd.DoGetCancelRequest(resp), 1);
         EXPECT_EQ(resp.nValue, 0);
-        wnd.WaitRecordedThread();  // the thread has ended: returns at once
+        WaitRecordedThread(wnd);  // the thread has ended: returns at once
         EXPECT_EQ(wnd.m_pDlgThread, nullptr);
     }
 }
