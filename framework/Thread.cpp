@@ -8,12 +8,13 @@
 namespace {
 
 std::atomic<int> g_failNextStarts{0};
+std::atomic<int> g_failNextResumes{0};
 
-// Takes one pending failure request, if any.
-bool TakeInjectedFailure() noexcept {
-    int n = g_failNextStarts.load();
+// Takes one pending failure request of `requests`, if any.
+bool TakeInjectedFailure(std::atomic<int>& requests = g_failNextStarts) noexcept {
+    int n = requests.load();
     while (n > 0) {
-        if (g_failNextStarts.compare_exchange_weak(n, n - 1)) return true;
+        if (requests.compare_exchange_weak(n, n - 1)) return true;
     }
     return false;
 }
@@ -37,6 +38,16 @@ unsigned __stdcall ThreadEntry(void* p) {
 }  // namespace
 
 void AfxFailNextThreadStarts(int n) noexcept { g_failNextStarts.store(n > 0 ? n : 0); }
+
+void AfxFailNextThreadResumes(int n) noexcept { g_failNextResumes.store(n > 0 ? n : 0); }
+
+DWORD CWinThread::ResumeThread() const noexcept {
+    if (TakeInjectedFailure(g_failNextResumes)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return static_cast<DWORD>(-1);
+    }
+    return ::ResumeThread(m_hThread.Get());
+}
 
 std::unique_ptr<CWinThread> AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT stackSize, DWORD flags,
                                            LPSECURITY_ATTRIBUTES sa) noexcept {

@@ -42,7 +42,7 @@ public:
     // The thread's exit code; FALSE when it cannot be read (STILL_ACTIVE while running).
     BOOL GetExitCode(DWORD* pExitCode) const noexcept { return ::GetExitCodeThread(m_hThread.Get(), pExitCode); }
     // Lets a thread started with CREATE_SUSPENDED run; the previous suspend count, or (DWORD)-1.
-    DWORD ResumeThread() const noexcept { return ::ResumeThread(m_hThread.Get()); }
+    DWORD ResumeThread() const noexcept;
 
 private:
     friend std::unique_ptr<CWinThread> AfxBeginThread(AFX_THREADPROC, LPVOID, int, UINT, DWORD,
@@ -56,3 +56,7 @@ private:
 // Test seam: the next n calls of AfxBeginThread fail as if the system had
 // refused the thread (null, ERROR_NOT_ENOUGH_MEMORY); 0 clears the request.
 void AfxFailNextThreadStarts(int n) noexcept;
+// Test seam: the next n calls of CWinThread::ResumeThread fail as if the
+// system had refused them ((DWORD)-1, ERROR_ACCESS_DENIED; the thread stays
+// suspended); 0 clears the request.
+void AfxFailNextThreadResumes(int n) noexcept;

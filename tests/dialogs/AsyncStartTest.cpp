@@ -698,4 +698,29 @@ TEST_F(AsyncStart, DialogThatNoHookMatchedBringsItselfForward) {
     }
 }
 
+// A second open whose thread cannot be let run (ResumeThread refused) is
+// answered 0 and leaves nothing of itself: the dialog it would have replaced
+// is still the slot's and its thread the recorded one, so a sheet count and
+// the exit still reach it.
+TEST_F(AsyncStart, OpenWhoseThreadCannotRunLeavesTheEarlierDialogInItsSlot) {
+    MainScope main;
+    EXPECT_EQ(OpenPrinting(main.wnd, resp, L"再開 1"), 1);
+    const HWND first = main.wnd.m_pPrintingDlg.Window();
+    ASSERT_NE(first, nullptr);
+    const uint64_t recorded = main.wnd.RecordedThread();
+    AfxFailNextThreadResumes(1);
+    EXPECT_EQ(OpenPrinting(main.wnd, resp, L"再開 2"), 0);
+    AfxFailNextThreadResumes(0);
+    EXPECT_EQ(main.wnd.m_pPrintingDlg.Window(), first);
+    EXPECT_EQ(main.wnd.RecordedThread(), recorded);
+    EXPECT_TRUE(main.wnd.m_asyncStarts.m_arrReplaced.empty());
+    auto count = MakeRequest<LMREQ_VALUE>(LMCMD_PRINTCOUNT);
+    count.nValue = 515;
+    EXPECT_EQ(main.wnd.DoPrintCountRequest(count, resp), 1);
+    EXPECT_EQ(uiauto::ControlText(first, IDC_PRINTCOUNT), L"印刷枚数( 515)枚");
+    EXPECT_TRUE(ExitWithin(main.wnd, kUpMs));
+    EXPECT_FALSE(::IsWindow(first));
+    EXPECT_EQ(main.wnd.m_pDlgThread, nullptr);  // waited for by the exit
+}
+
 }  // namespace
