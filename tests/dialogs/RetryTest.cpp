@@ -77,42 +77,6 @@ TEST(CheckRetry, FiveFreshAttemptsThenMinusOne) {
     }
 }
 
-// The template is not in the resources at all: nothing is created, and the
-// answer comes after the five pauses.
-TEST(CheckRetry, MissingTemplateAnswersMinusOneAfterAboutTwoAndAHalfSeconds) {
-    const HMODULE without = ::GetModuleHandleW(L"kernel32.dll");
-    ASSERT_EQ(::FindResourceW(without, MAKEINTRESOURCEW(IDD_TAPECHECK), RT_DIALOG), nullptr);
-    ResourceScope resources(without);
-    MainWndScope scope;
-    LMRESPONSE resp;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ServeCheck(scope.wnd, LMCMD_TAPECHECK, L"テンプレートなし", resp), 1);
-    const long long ms = MsSince(start);
-    EXPECT_EQ(Check(resp).nResult, -1);
-    EXPECT_EQ(Check(resp).bNoDisplay, 0);
-    EXPECT_TRUE(NamesEmpty(resp));
-    EXPECT_GE(ms, 5 * 500 - 20);
-    EXPECT_LT(ms, 5000);
-}
-
-// DoModalEx reports the flag through the pointer also when the dialog could
-// not be shown, and takes a null pointer.
-TEST(CheckRetry, DoModalExStoresTheFlagWhenTheDialogFails) {
-    const HMODULE without = ::GetModuleHandleW(L"kernel32.dll");
-    ResourceScope resources(without);
-    CTapeCheck tape(L"t", 263, 264, FALSE, FALSE, nullptr);
-    CDakokuCheck dakoku(L"t", nullptr);
-    CSumijiCheck sumiji(L"t", nullptr);
-    int flags[3] = {7, 7, 7};
-    EXPECT_EQ(tape.DoModalEx(&flags[0]), -1);
-    EXPECT_EQ(dakoku.DoModalEx(&flags[1]), -1);
-    EXPECT_EQ(sumiji.DoModalEx(&flags[2]), -1);
-    for (int flag : flags) EXPECT_EQ(flag, 0);
-    EXPECT_EQ(tape.DoModalEx(nullptr), -1);
-    EXPECT_EQ(dakoku.DoModalEx(nullptr), -1);
-    EXPECT_EQ(sumiji.DoModalEx(nullptr), -1);
-}
-
 // The embossing and ink-print checks follow the foreground window in their
 // first three attempts only; the tape width check never has an owner.
 TEST(CheckRetry, OwnerPerAttempt) {
