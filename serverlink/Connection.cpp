@@ -18,19 +18,6 @@ std::wstring Setting(const wchar_t* name) {
     return length > 0 && length < 64 ? std::wstring(value, length) : std::wstring();
 }
 
-// A seed: 1 to 10 decimal digits, at most 4294967295.
-bool ParseSeed(const std::wstring& text, uint32_t& seed) {
-    if (text.empty() || text.size() > 10) return false;
-    uint64_t value = 0;
-    for (const wchar_t c : text) {
-        if (c < L'0' || c > L'9') return false;
-        value = value * 10 + static_cast<uint64_t>(c - L'0');
-    }
-    if (value > 0xFFFFFFFFull) return false;
-    seed = static_cast<uint32_t>(value);
-    return true;
-}
-
 }  // namespace
 
 std::shared_ptr<Connection> Connection::Open(std::wstring_view serverName) {
@@ -78,7 +65,7 @@ void Connection::ReadSettings() {
                 : delivery == L"concurrent" ? Delivery::Concurrent
                                             : Delivery::Post;
     uint32_t seed = 0;
-    shaking_ = ParseSeed(Setting(L"LM_LINK_SHAKE_SEED"), seed);
+    shaking_ = lmlink::ParseShakeSeed(Setting(L"LM_LINK_SHAKE_SEED"), seed);
     if (shaking_) shake_.seed(seed);
 }
 
@@ -124,12 +111,24 @@ bool Connection::Respond(uint64_t hMessage, const void* response, uint32_t lengt
 
 bool Connection::Release(uint64_t hMessage) {
     std::unique_ptr<Request> request;
+    bool open = false;
     {
         std::lock_guard lock(mutex_);
         const auto it = requests_.find(hMessage);
-        if (it == requests_.end()) return false;
-        request = std::move(it->second);
-        requests_.erase(it);
+        if (it != requests_.end()) {
+            request = std::move(it->second);
+            requests_.erase(it);
+        }
+        open = !closed_;
+    }
+    if (!request) {
+        // A handle the link does not hold, or holds no more: the monitor
+        // released something twice or made it up. The spooler side hears of it.
+        if (open && !linkLost_) {
+            const bool written = WriteFrame(lmlink::BuildFrame(lmlink::kFrameFault, 0, 0, &hMessage, sizeof hMessage));
+            trace_.Step("release-unknown", 0, written, written ? 0 : ::GetLastError());
+        }
+        return false;
     }
     if (!request->synthetic && !linkLost_) {
         // The spooler side learns of the release even when the write fails

@@ -17,6 +17,7 @@ enum FrameKind : uint16_t {
     kFrameRequest = 1,   // driver -> monitor: the request record
     kFrameResponse = 2,  // monitor -> driver: the answer bytes
     kFrameClosed = 3,    // monitor -> driver: the request was released
+    kFrameFault = 4,     // monitor -> driver: a release of a handle the link does not hold (payload: the handle)
 };
 
 // Request flag: the link places the request flush against an inaccessible page.
@@ -38,6 +39,23 @@ constexpr uint32_t kMaxResponse = 8192;  // longest answer the link sends
 // An unguarded request sits at the start of a zeroed block at least this big
 // (the longest request layout is 1544 bytes).
 constexpr size_t kPlainRequestBlock = 2048;
+
+// The longest message the spooler side reads: a frame of the longest answer.
+constexpr size_t kMaxResponseFrame = kHeaderSize + kMaxResponse;
+
+// LM_LINK_SHAKE_SEED: 1 to 10 decimal digits, at most kMaxShakeSeed.
+constexpr uint32_t kMaxShakeSeed = 0xFFFFFFFFu;
+inline bool ParseShakeSeed(std::wstring_view text, uint32_t& seed) {
+    if (text.empty() || text.size() > 10) return false;
+    uint64_t value = 0;
+    for (const wchar_t c : text) {
+        if (c < L'0' || c > L'9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - L'0');
+    }
+    if (value > kMaxShakeSeed) return false;
+    seed = static_cast<uint32_t>(value);
+    return true;
+}
 
 constexpr std::wstring_view kPipePrefix = L"\\\\.\\pipe\\ZemLabelLink.";
 constexpr size_t kMaxServerName = 200;

@@ -5,26 +5,14 @@
 namespace lmbench {
 
 namespace {
-constexpr DWORD kPipeBuffer = 64 * 1024;
 constexpr DWORD kEndGraceMs = 15000;
 }  // namespace
 
-LinkHost::LinkHost(std::wstring serverName)
-    : m_serverName(std::move(serverName)),
-      m_readEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      m_writeEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      m_buffer(lmlink::kHeaderSize + lmlink::kMaxResponse) {
-    if (!m_readEvent || !m_writeEvent) return;
-    const std::wstring name = lmlink::PipeNameFor(m_serverName);
-    m_pipe.Reset(::CreateNamedPipeW(name.c_str(),
-                                    PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                    PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                    1, kPipeBuffer, kPipeBuffer, 0, nullptr));
-}
+LinkHost::LinkHost(std::wstring serverName) : serverName_(std::move(serverName)), pipe_(serverName_) {}
 
 LinkHost::~LinkHost() {
     ClosePipe();
-    if (m_process && WaitExit(kEndGraceMs) == -1) Terminate();
+    if (process_ && WaitExit(kEndGraceMs) == -1) Terminate();
 }
 
 bool LinkHost::Start(const std::wstring& exePath, const std::wstring& commandLine, DWORD timeoutMs) {
@@ -32,7 +20,7 @@ bool LinkHost::Start(const std::wstring& exePath, const std::wstring& commandLin
 }
 
 bool LinkHost::Launch(const std::wstring& exePath, const std::wstring& commandLine) {
-    if (!m_pipe || m_process) return false;
+    if (!pipe_.Ok() || process_) return false;
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -42,53 +30,19 @@ bool LinkHost::Launch(const std::wstring& exePath, const std::wstring& commandLi
         return false;
     }
     const CHandle thread(pi.hThread);
-    m_process.Reset(pi.hProcess);
-    m_pid = pi.dwProcessId;
+    process_.Reset(pi.hProcess);
+    pid_ = pi.dwProcessId;
     return true;
 }
 
 bool LinkHost::Accept(DWORD timeoutMs) {
-    if (!m_pipe || !m_process) return false;
-    OVERLAPPED ov{};
-    const CHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    ov.hEvent = event.Get();
-    bool connected = ::ConnectNamedPipe(m_pipe.Get(), &ov) != FALSE;
-    if (!connected) {
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_PIPE_CONNECTED) {
-            connected = true;
-        } else if (error == ERROR_IO_PENDING) {
-            const HANDLE waits[] = {ov.hEvent, m_process.Get()};
-            DWORD bytes = 0;
-            if (::WaitForMultipleObjects(2, waits, FALSE, timeoutMs) == WAIT_OBJECT_0) {
-                connected = ::GetOverlappedResult(m_pipe.Get(), &ov, &bytes, FALSE) != FALSE;
-            } else {
-                ::CancelIoEx(m_pipe.Get(), &ov);
-                connected = ::GetOverlappedResult(m_pipe.Get(), &ov, &bytes, TRUE) != FALSE;
-            }
-        }
-    }
-    if (!connected) return false;
-    ULONG client = 0;
-    return ::GetNamedPipeClientProcessId(m_pipe.Get(), &client) && client == m_pid;
+    if (!process_) return false;
+    return pipe_.Accept(process_.Get(), timeoutMs) == PipeServer::Accepted::Connected &&
+           pipe_.ClientProcessId() == pid_;
 }
 
 bool LinkHost::Write(const void* bytes, size_t length, DWORD timeoutMs) {
-    if (!m_pipe) return false;
-    // WriteFile and ReadFile reset the event when they start: no ResetEvent
-    // (a server call of its own under Wine) on the measuring side either.
-    OVERLAPPED ov{};
-    ov.hEvent = m_writeEvent.Get();
-    DWORD written = 0;
-    if (!::WriteFile(m_pipe.Get(), bytes, static_cast<DWORD>(length), nullptr, &ov)) {
-        if (::GetLastError() != ERROR_IO_PENDING) return false;
-        if (::WaitForSingleObject(ov.hEvent, timeoutMs) != WAIT_OBJECT_0) {
-            ::CancelIoEx(m_pipe.Get(), &ov);
-            ::GetOverlappedResult(m_pipe.Get(), &ov, &written, TRUE);
-            return false;
-        }
-    }
-    return ::GetOverlappedResult(m_pipe.Get(), &ov, &written, FALSE) && written == length;
+    return pipe_.Write(bytes, length, timeoutMs);
 }
 
 bool LinkHost::SendRequest(uint32_t id, const void* request, size_t length, bool guarded, DWORD timeoutMs) {
@@ -97,74 +51,35 @@ bool LinkHost::SendRequest(uint32_t id, const void* request, size_t length, bool
     return Write(frame.data(), frame.size(), timeoutMs);
 }
 
-bool LinkHost::StartRead() {
-    m_readOv = OVERLAPPED{};
-    m_readOv.hEvent = m_readEvent.Get();
-    m_readError = 0;
-    if (::ReadFile(m_pipe.Get(), m_buffer.data(), static_cast<DWORD>(m_buffer.size()), nullptr, &m_readOv)) return true;
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_IO_PENDING) {
-        m_readPending = true;
-        return true;
-    }
-    m_readError = error;
-    return false;
-}
-
 LinkHost::Read LinkHost::ReadFrame(FrameView& out, DWORD timeoutMs) {
-    if (!m_pipe) return Read::Broken;
-    for (;;) {
-        if (!m_readPending && !StartRead()) {
-            if (m_readError != ERROR_MORE_DATA) return Read::Broken;
-            m_readTooLong = true;  // the rest of that message follows
-            continue;
-        }
-        if (m_readPending) {
-            if (::WaitForSingleObject(m_readEvent.Get(), timeoutMs) != WAIT_OBJECT_0) return Read::TimedOut;
-            m_readPending = false;
-        }
-        DWORD size = 0;
-        if (::GetOverlappedResult(m_pipe.Get(), &m_readOv, &size, FALSE)) {
-            if (m_readTooLong) {
-                m_readTooLong = false;
-                return Read::Malformed;
-            }
-            if (!lmlink::ReadHeader(m_buffer.data(), size, out.header)) return Read::Malformed;
-            out.payload = m_buffer.data() + lmlink::kHeaderSize;
-            out.length = size - lmlink::kHeaderSize;
-            return Read::Frame;
-        }
-        if (::GetLastError() != ERROR_MORE_DATA) return Read::Broken;
-        m_readTooLong = true;
+    const uint8_t* message = nullptr;
+    size_t size = 0;
+    switch (pipe_.ReadView(message, size, timeoutMs)) {
+    case PipeServer::Read::Message: break;
+    case PipeServer::Read::TimedOut: return Read::TimedOut;
+    case PipeServer::Read::TooLong: return Read::Malformed;
+    case PipeServer::Read::Broken: return Read::Broken;
     }
+    if (!lmlink::ReadHeader(message, size, out.header)) return Read::Malformed;
+    out.payload = message + lmlink::kHeaderSize;
+    out.length = size - lmlink::kHeaderSize;
+    return Read::Frame;
 }
 
-void LinkHost::CancelRead() {
-    if (!m_readPending) return;
-    DWORD size = 0;
-    ::CancelIoEx(m_pipe.Get(), &m_readOv);
-    ::GetOverlappedResult(m_pipe.Get(), &m_readOv, &size, TRUE);
-    m_readPending = false;
-}
-
-void LinkHost::ClosePipe() {
-    if (!m_pipe) return;
-    CancelRead();
-    m_pipe.Reset();
-}
+void LinkHost::ClosePipe() { pipe_.Close(); }
 
 int LinkHost::WaitExit(DWORD timeoutMs) const {
-    if (!m_process) return -1;
-    if (::WaitForSingleObject(m_process.Get(), timeoutMs) != WAIT_OBJECT_0) return -1;
+    if (!process_) return -1;
+    if (::WaitForSingleObject(process_.Get(), timeoutMs) != WAIT_OBJECT_0) return -1;
     DWORD code = 0;
-    ::GetExitCodeProcess(m_process.Get(), &code);
+    ::GetExitCodeProcess(process_.Get(), &code);
     return static_cast<int>(code);
 }
 
 void LinkHost::Terminate() {
-    if (!m_process) return;
-    ::TerminateProcess(m_process.Get(), 1);
-    ::WaitForSingleObject(m_process.Get(), 5000);
+    if (!process_) return;
+    ::TerminateProcess(process_.Get(), 1);
+    ::WaitForSingleObject(process_.Get(), 5000);
 }
 
 std::wstring UniqueServerName(const wchar_t* tag) {

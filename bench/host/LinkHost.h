@@ -1,14 +1,12 @@
-// The spooler side of the link, lean enough to time: the one instance of the
-// server's named pipe (message mode, overlapped, local clients only), the
-// program started on it, and frames written and read with bounded waits.
+// The spooler side of the link with the program it starts, lean enough to
+// time: the pipe server (tools/common/PipeServer.h), the program started on
+// it, and frames written and read with bounded waits.
 //
 // How it works: the pipe is created before the program starts, so the
 // program's first connect finds it. Start() launches the program with the
-// given command line, waits for its connection and accepts it only when the
-// client is that process. Reads keep one overlapped read pending across
-// time-outs, so a read that timed out is completed by the next call, never
-// lost. A reader thread and a writer thread may use one host at the same
-// time: reads and writes have their own OVERLAPPED and event.
+// given command line, waits for its connection (watching the process) and
+// accepts it only when the client is that process. A reader thread and a
+// writer thread may use one host at the same time, as they may the pipe.
 #pragma once
 #include <windows.h>
 
@@ -19,6 +17,7 @@
 
 #include "framework/Handle.h"
 #include "serverlink/LinkFrame.h"
+#include "tools/common/PipeServer.h"
 
 namespace lmbench {
 
@@ -40,8 +39,8 @@ public:
     LinkHost(const LinkHost&) = delete;
     LinkHost& operator=(const LinkHost&) = delete;
 
-    bool Ok() const { return static_cast<bool>(m_pipe); }
-    const std::wstring& ServerName() const { return m_serverName; }
+    bool Ok() const { return pipe_.Ok(); }
+    const std::wstring& ServerName() const { return serverName_; }
 
     // Starts exePath with exactly commandLine as its command line and waits
     // (bounded) until that process has connected. False when the program
@@ -66,28 +65,18 @@ public:
     // Closes this end of the pipe: the program sees its spooler side gone.
     void ClosePipe();
 
-    HANDLE Process() const { return m_process.Get(); }
-    DWORD Pid() const { return m_pid; }
+    HANDLE Process() const { return process_.Get(); }
+    DWORD Pid() const { return pid_; }
     // Waits for the program to end: its exit code, or -1 on time-out.
     int WaitExit(DWORD timeoutMs) const;
     // Ends the program at once (only the process this host started).
     void Terminate();
 
 private:
-    bool StartRead();
-    void CancelRead();
-
-    std::wstring m_serverName;
-    CHandle m_pipe;
-    CHandle m_readEvent;
-    CHandle m_writeEvent;
-    CHandle m_process;
-    DWORD m_pid = 0;
-    OVERLAPPED m_readOv{};
-    bool m_readPending = false;
-    bool m_readTooLong = false;
-    DWORD m_readError = 0;
-    std::vector<uint8_t> m_buffer;
+    std::wstring serverName_;
+    PipeServer pipe_;
+    CHandle process_;
+    DWORD pid_ = 0;
 };
 
 // A server name no other run uses: tag, process id, a counter and the time.

@@ -40,21 +40,8 @@ std::wstring Env(const wchar_t* name) {
 }
 
 size_t LayoutSize(int32_t code) {
-    switch (code) {
-    case LMCMD_MSGBOX: return sizeof(LMREQ_MSGBOX);
-    case LMCMD_TAPECHECK: return sizeof(LMREQ_TAPECHECK);
-    case LMCMD_TAPEFEED: return sizeof(LMREQ_TAPEFEED);
-    case LMCMD_PRINTING: return sizeof(LMREQ_PRINTING);
-    case LMCMD_ENABLECANCEL:
-    case LMCMD_PRINTCOUNT: return sizeof(LMREQ_VALUE);
-    case LMCMD_DAKOKUCHECK:
-    case LMCMD_SUMIJICHECK:
-    case LMCMD_PRINTING2:
-    case LMCMD_VIEWER_OPEN: return sizeof(LMREQ_CAPTION);
-    case LMCMD_REPRINT: return sizeof(LMREQ_REPRINT);
-    case LMCMD_VIEWER_SEND: return sizeof(LMREQ_VIEWER_SEND);
-    default: return sizeof(LMREQUEST);
-    }
+    const LMREQUESTINFO* info = FindRequestInfo(code);
+    return info != nullptr ? info->nSize : sizeof(LMREQUEST);
 }
 
 struct State {

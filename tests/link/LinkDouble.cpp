@@ -93,28 +93,7 @@ std::string Pointer(uint64_t value) {
 }
 
 int CodeOf(const std::string& name) {
-    static const std::map<std::string, int> kNames{{"msgbox", LMCMD_MSGBOX},
-                                                   {"tapecheck", LMCMD_TAPECHECK},
-                                                   {"tapefeed", LMCMD_TAPEFEED},
-                                                   {"getuser", LMCMD_GETUSER},
-                                                   {"printing", LMCMD_PRINTING},
-                                                   {"enablecancel", LMCMD_ENABLECANCEL},
-                                                   {"getcancel", LMCMD_GETCANCEL},
-                                                   {"nop", LMCMD_NOP},
-                                                   {"dakokucheck", LMCMD_DAKOKUCHECK},
-                                                   {"sumijicheck", LMCMD_SUMIJICHECK},
-                                                   {"dakokuprint", LMCMD_DAKOKUPRINT},
-                                                   {"printing2", LMCMD_PRINTING2},
-                                                   {"printcount", LMCMD_PRINTCOUNT},
-                                                   {"reprint", LMCMD_REPRINT},
-                                                   {"viewer-open", LMCMD_VIEWER_OPEN},
-                                                   {"viewer-send", LMCMD_VIEWER_SEND},
-                                                   {"viewer-status", LMCMD_VIEWER_STATUS},
-                                                   {"viewer-notify", LMCMD_VIEWER_NOTIFY},
-                                                   {"viewer-closed", LMCMD_VIEWER_CLOSED},
-                                                   {"exit", LMCMD_EXIT}};
-    const auto it = kNames.find(name);
-    if (it != kNames.end()) return it->second;
+    if (const LMREQUESTINFO* info = FindRequestInfo(name)) return info->nCode;
     long long value = 0;
     return ParseNumber(name, value) ? static_cast<int>(value) : LMCMD_NOP;
 }

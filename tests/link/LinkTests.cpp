@@ -14,7 +14,7 @@
 #include "tests/support/LinkTestSupport.h"
 #include "tests/support/Poll.h"
 #include "tests/support/Process.h"
-#include "tools/lmdrive/PipeServer.h"
+#include "tools/common/PipeServer.h"
 
 namespace {
 
@@ -211,17 +211,21 @@ TEST_F(LinkTest, AnswersAndReleasesGoOutInCallOrderWithTheirIds) {
     EXPECT_EQ(RtouCloseMessage(server_, h9), 1);
     EXPECT_EQ(RtouResponseMessage(server_, h8, answer.data(), LM_RESPONSE_SIZE), 1);
     EXPECT_EQ(RtouCloseMessage(server_, h8), 1);
-    // Released requests are unknown from then on: nothing more is written.
+    // Released requests are unknown from then on: an answer writes nothing,
+    // a second release is a FAULT frame that carries the handle.
     EXPECT_EQ(RtouCloseMessage(server_, h7), 0);
     EXPECT_EQ(RtouResponseMessage(server_, h9, answer.data(), LM_RESPONSE_SIZE), 0);
 
-    const std::pair<uint16_t, uint32_t> expected[] = {{2, 9}, {2, 7}, {3, 7}, {3, 9}, {2, 8}, {3, 8}};
+    const std::pair<uint16_t, uint32_t> expected[] = {{2, 9}, {2, 7}, {3, 7}, {3, 9}, {2, 8}, {3, 8}, {4, 0}};
     for (const auto& [kind, id] : expected) {
         const Frame frame = ReadFrame(*pipe_);
         ASSERT_TRUE(frame.ok);
         EXPECT_EQ(frame.header.kind, kind);
         EXPECT_EQ(frame.header.id, id);
-        EXPECT_EQ(frame.payload.size(), kind == 2 ? LM_RESPONSE_SIZE : 0u);
+        EXPECT_EQ(frame.payload.size(), kind == 2 ? LM_RESPONSE_SIZE : kind == 4 ? sizeof h7 : 0u);
+        if (kind == 4 && frame.payload.size() == sizeof h7) {
+            EXPECT_EQ(std::memcmp(frame.payload.data(), &h7, 8), 0);
+        }
     }
     std::vector<uint8_t> extra;
     EXPECT_EQ(pipe_->ReadMessage(extra, 300), PipeServer::Read::TimedOut);
@@ -579,7 +583,7 @@ TEST_F(LinkTest, CloseServerFreesOutstandingRequestsAndForgetsTheHandle) {
     server_ = 0;
 }
 
-TEST_F(LinkTest, UnknownRequestHandlesTouchNothing) {
+TEST_F(LinkTest, UnknownRequestHandlesTouchNothingAndTheirReleaseIsAFault) {
     Register();
     ASSERT_TRUE(pipe_->Write(Request(5, Pattern(4, 5)), 2000));
     ASSERT_TRUE(WaitFor(1));
@@ -591,6 +595,10 @@ TEST_F(LinkTest, UnknownRequestHandlesTouchNothing) {
         SCOPED_TRACE(h);
         EXPECT_EQ(RtouResponseMessage(server_, h, answer.data(), LM_RESPONSE_SIZE), 0);
         EXPECT_EQ(RtouCloseMessage(server_, h), 0);
+        const Frame fault = ReadFrame(*pipe_);
+        EXPECT_EQ(fault.header.kind, lmlink::kFrameFault);
+        ASSERT_EQ(fault.payload.size(), sizeof h);
+        EXPECT_EQ(std::memcmp(fault.payload.data(), &h, sizeof h), 0);
     }
     std::vector<uint8_t> message;
     EXPECT_EQ(pipe_->ReadMessage(message, 200), PipeServer::Read::TimedOut);

@@ -12,7 +12,7 @@
 #include "tests/support/LinkTestSupport.h"
 #include "tests/support/Poll.h"
 #include "tests/support/Process.h"
-#include "tools/lmdrive/PipeServer.h"
+#include "tools/common/PipeServer.h"
 
 namespace {
 

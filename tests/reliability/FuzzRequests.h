@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/reliability/TalliedLink.h"
+#include "tests/support/Spooler.h"
 
 struct FuzzItem {
     std::vector<uint8_t> bytes;  // a request record, or (raw) a whole pipe message

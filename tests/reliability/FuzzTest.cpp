@@ -17,7 +17,7 @@
 #include "res/resource.h"
 #include "tests/reliability/FuzzRequests.h"
 #include "tests/reliability/MonitorProbe.h"
-#include "tests/reliability/TalliedLink.h"
+#include "tests/support/Spooler.h"
 #include "tests/support/MonitorWindow.h"
 #include "tests/support/Poll.h"
 #include "tools/uiauto/UiAuto.h"
@@ -46,13 +46,14 @@ uint32_t Seed() {
 
 class FuzzRun {
 public:
-    FuzzRun(TalliedLink& link, FuzzGenerator& gen) : m_link(link), m_gen(gen) {}
+    FuzzRun(Spooler& link, FuzzGenerator& gen) : m_link(link), m_gen(gen) {}
 
     // Sends one item, keeping at most kWindow in flight.
     void Send(const FuzzItem& item) {
         ASSERT_TRUE(m_link.WaitOutstandingBelow(kWindow, kProgressMs)) << "the monitor stopped answering";
-        const uint32_t id = item.raw ? m_link.SendRaw(item.bytes, item.expect)
-                                     : m_link.Send(item.bytes.data(), item.bytes.size(), item.guarded, item.expect);
+        const uint32_t id = item.raw
+                                ? m_link.SendRaw(item.bytes, item.expect)
+                                : m_link.SendBytes(item.bytes.data(), item.bytes.size(), item.guarded, item.expect);
         ASSERT_NE(id, 0u) << "the request could not be written";
     }
 
@@ -63,12 +64,12 @@ public:
     uint32_t WithDialog(const std::vector<uint8_t>& request, const std::wstring& caption, Expect expect,
                         const std::function<void(HWND)>& answer) {
         Drain();
-        const uint32_t id = m_link.Send(request.data(), request.size(), true, expect);
-        const HWND dialog = uiauto::WaitForWindow(caption, kDialogMs, m_link.Pid());
+        const uint32_t id = m_link.SendBytes(request.data(), request.size(), true, expect);
+        const HWND dialog = uiauto::WaitForWindow(caption, kDialogMs, m_link.MonitorPid());
         EXPECT_NE(dialog, nullptr) << "the dialog of request " << id << " did not come up";
         if (!dialog) return 0;
         answer(dialog);
-        EXPECT_TRUE(m_link.WaitDone(id, kDialogMs)) << "request " << id << " was not answered after its dialog";
+        EXPECT_TRUE(m_link.Await(id, kDialogMs).Done()) << "request " << id << " was not answered after its dialog";
         return id;
     }
 
@@ -107,8 +108,8 @@ private:
             open = Bytes(printing2);
         }
         Drain();
-        m_link.Send(open.data(), open.size(), true, Expect{true, 1, true});
-        const HWND dialog = uiauto::WaitForWindow(caption, kDialogMs, m_link.Pid());
+        m_link.SendBytes(open.data(), open.size(), true, Expect{true, 1, true});
+        const HWND dialog = uiauto::WaitForWindow(caption, kDialogMs, m_link.MonitorPid());
         ASSERT_NE(dialog, nullptr) << "the printing dialog did not come up";
         for (int i = 0; i < 20; ++i) {
             switch (m_gen.Below(3)) {
@@ -125,9 +126,10 @@ private:
         bool answered = true;
         PollFor(
             [&] {
-                const uint32_t id = m_link.Send(&kGetCancel, sizeof kGetCancel, true, Expect{true, 1, false});
-                answered = m_link.WaitDone(id, kProgressMs);
-                cancelled = answered ? m_link.Value(id) : 0;
+                const uint32_t id = m_link.SendBytes(&kGetCancel, sizeof kGetCancel, true, Expect{true, 1, false});
+                const SpoolerAnswer answer = m_link.Await(id, kProgressMs);
+                answered = answer.Done();
+                cancelled = answered ? answer.Value() : 0;
                 return !answered || cancelled == 1;
             },
             kCancelSeenMs, 20);
@@ -144,7 +146,7 @@ private:
         const uint32_t id = WithDialog(Bytes(reprint), question, Expect{true, 1, false},
                                        [&](HWND d) { Press(d, resume ? IDC_RESUME : IDCANCEL); });
         if (id) {
-            EXPECT_EQ(m_link.Value(id), resume ? 1 : 2) << "reprint choice";
+            EXPECT_EQ(m_link.Await(id, 0).Value(), resume ? 1 : 2) << "reprint choice";
         }
     }
 
@@ -170,7 +172,7 @@ private:
         const uint32_t id =
             WithDialog(request, caption, Expect{true, 1, false}, [&](HWND d) { Press(d, ok ? IDOK : IDCANCEL); });
         if (id) {
-            EXPECT_EQ(m_link.Value(id), ok ? IDOK : IDCANCEL) << "check dialog result of code " << code;
+            EXPECT_EQ(m_link.Await(id, 0).Value(), ok ? IDOK : IDCANCEL) << "check dialog result of code " << code;
         }
     }
 
@@ -185,12 +187,12 @@ private:
                     (m_gen.Below(2) ? MB_TOPMOST : 0);
         const uint32_t id = WithDialog(Bytes(box), caption, Expect{true, 1, false}, [](HWND d) { Press(d, IDOK); });
         if (id) {
-            EXPECT_EQ(m_link.Value(id), IDOK) << "message box result";
+            EXPECT_EQ(m_link.Await(id, 0).Value(), IDOK) << "message box result";
         }
     }
 
     static constexpr LMREQUEST kGetCancel{LMCMD_GETCANCEL};
-    TalliedLink& m_link;
+    Spooler& m_link;
     FuzzGenerator& m_gen;
 };
 
@@ -211,15 +213,15 @@ TEST(Fuzz, HundredThousandRandomAndMalformedRequests) {
     const uint32_t seed = Seed();
     std::printf("seed %u (set LM_FUZZ_SEED to repeat)\n", seed);
     FuzzGenerator gen(seed);
-    TalliedLink link(kRequests + 5000);
+    Spooler link(Spooler::Answers::Tallied);
     ASSERT_TRUE(link.Start());
-    const HWND monitor = FindMonitorWindow(link.Pid());
+    const HWND monitor = FindMonitorWindow(link.MonitorPid());
     ASSERT_NE(monitor, nullptr);
     // Idle once it serves: the link's reader thread starts when the window
     // registers, at the end of its creation, which may come after it is found.
     const LMREQUEST first{LMCMD_NOP};
-    ASSERT_TRUE(link.WaitDone(link.Send(&first, sizeof first, false, Expect{true, 1, true}), kProgressMs));
-    const DWORD idleThreads = lmbench::CountThreads(link.Pid());
+    ASSERT_TRUE(link.Await(link.SendBytes(&first, sizeof first, false, Expect{true, 1, true}), kProgressMs).Done());
+    const DWORD idleThreads = lmbench::CountThreads(link.MonitorPid());
     FuzzRun run(link, gen);
 
     lmbench::ProcessStats warm, middle;
@@ -246,17 +248,17 @@ TEST(Fuzz, HundredThousandRandomAndMalformedRequests) {
         }
         if (sent >= nextReading) {
             ASSERT_NO_FATAL_FAILURE(run.Drain());
-            (nextReading == warmMark ? warm : middle) = SettledStats(link.Pid(), idleThreads);
+            (nextReading == warmMark ? warm : middle) = SettledStats(link.MonitorPid(), idleThreads);
             nextReading = nextReading == warmMark ? middleMark : INT_MAX;
         }
     }
     ASSERT_NO_FATAL_FAILURE(run.Drain());
-    const lmbench::ProcessStats last = SettledStats(link.Pid(), idleThreads);
+    const lmbench::ProcessStats last = SettledStats(link.MonitorPid(), idleThreads);
 
     // Still serving.
     const LMREQUEST nop{LMCMD_NOP};
-    const uint32_t id = link.Send(&nop, sizeof nop, true, Expect{true, 1, true});
-    ASSERT_TRUE(link.WaitDone(id, kProgressMs));
+    const uint32_t id = link.SendBytes(&nop, sizeof nop, true, Expect{true, 1, true});
+    ASSERT_TRUE(link.Await(id, kProgressMs).Done());
 
     for (const std::string& problem : link.Problems()) ADD_FAILURE() << problem;
     EXPECT_EQ(link.Malformed(), 0u) << "messages from the monitor that are not frames";
@@ -270,7 +272,7 @@ TEST(Fuzz, HundredThousandRandomAndMalformedRequests) {
     EXPECT_LE(last.handles, warm.handles + kMaxHandleGrowth) << "handles grew";
 
     const LMREQUEST bye{LMCMD_EXIT};
-    const uint32_t exitId = link.Send(&bye, sizeof bye, false, Expect{true, 1, true});
-    EXPECT_TRUE(link.WaitDone(exitId, kProgressMs)) << "exit not answered";
-    EXPECT_EQ(link.Host().WaitExit(10000), 0);
+    const uint32_t exitId = link.SendBytes(&bye, sizeof bye, false, Expect{true, 1, true});
+    EXPECT_TRUE(link.Await(exitId, kProgressMs).Done()) << "exit not answered";
+    EXPECT_EQ(link.WaitMonitorExit(10000), 0);
 }

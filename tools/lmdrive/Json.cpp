@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tools/lmdrive/Text.h"
+#include "tools/common/Text.h"
 
 std::string JsonString(std::string_view utf8) {
     std::string out = "\"";

@@ -9,7 +9,7 @@
 #include "tools/lmdrive/MonitorProcess.h"
 #include "tools/lmdrive/Options.h"
 #include "tools/lmdrive/Output.h"
-#include "tools/lmdrive/PipeServer.h"
+#include "tools/common/PipeServer.h"
 #include "tools/lmdrive/Session.h"
 #include "tools/lmdrive/Status.h"
 
@@ -55,6 +55,7 @@ int Run(int argc, wchar_t** argv) {
     if (!options.delivery.empty()) SetEnvironmentVariableW(L"LM_LINK_DELIVERY", options.delivery.c_str());
     if (!options.shakeSeed.empty()) SetEnvironmentVariableW(L"LM_LINK_SHAKE_SEED", options.shakeSeed.c_str());
     PipeServer pipe(server);
+    if (!pipe.Ok()) throw Failure{lmlink::IsSafeServerName(server) ? kExitSetup : kExitUsage, pipe.Problem()};
     const MonitorProcess monitor(monitorPath, server);
     const DWORD connectMs = options.connectTimeoutMs != 0 ? options.connectTimeoutMs : options.timeoutMs;
     const auto accepted = pipe.Accept(monitor.handle(), connectMs);

@@ -6,22 +6,12 @@
 #include "serverlink/LinkFrame.h"
 #include "framework/Handle.h"
 #include "tools/lmdrive/Status.h"
+#include "tools/common/Text.h"
 #include "tools/lmdrive/Text.h"
 
 namespace {
 
 [[noreturn]] void Usage(const std::wstring& message) { throw Failure{kExitUsage, message + L" (see lmdrive --help)"}; }
-
-// 1 to 10 decimal digits, at most 4294967295: what the link takes as a seed.
-bool IsSeed(const std::wstring& text) {
-    if (text.empty() || text.size() > 10) return false;
-    uint64_t value = 0;
-    for (const wchar_t c : text) {
-        if (c < L'0' || c > L'9') return false;
-        value = value * 10 + static_cast<uint64_t>(c - L'0');
-    }
-    return value <= 0xFFFFFFFFull;
-}
 
 }  // namespace
 
@@ -75,7 +65,10 @@ Options ParseOptions(int argc, wchar_t** argv) {
             }
         } else if (name == L"--link-shake-seed") {
             options.shakeSeed = takeValue();
-            if (!IsSeed(options.shakeSeed)) Usage(L"--link-shake-seed " + options.shakeSeed + L": 0 to 4294967295");
+            uint32_t seed = 0;
+            if (!lmlink::ParseShakeSeed(options.shakeSeed, seed)) {
+                Usage(L"--link-shake-seed " + options.shakeSeed + L": 0 to " + std::to_wstring(lmlink::kMaxShakeSeed));
+            }
         } else if (name == L"--json") {
             options.jsonFile = takeValue();
         } else if (name == L"--script") {

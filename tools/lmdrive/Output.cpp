@@ -1,7 +1,7 @@
 #include "tools/lmdrive/Output.h"
 
 #include "tools/lmdrive/Status.h"
-#include "tools/lmdrive/Text.h"
+#include "tools/common/Text.h"
 
 namespace {
 

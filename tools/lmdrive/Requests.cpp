@@ -14,53 +14,52 @@ constexpr uint32_t kTitle = LM_TEXT_SLOT;
 
 FieldSpec Caption(uint32_t offset) { return {L"title", FieldType::Text, offset, kTitle}; }
 
-// A table laid out by hand.
+// The fields of each request, laid out by hand; name, code and size come from
+// the request catalogue (link/RequestCodes.h).
 // clang-format off
 std::vector<RequestSpec> BuildSpecs() {
-    return {
-        {L"msgbox", LMCMD_MSGBOX, sizeof(LMREQ_MSGBOX),
-         {Caption(offsetof(LMREQ_MSGBOX, szCaption)),
+    const std::pair<int32_t, std::vector<FieldSpec>> fields[] = {
+        {LMCMD_MSGBOX, {Caption(offsetof(LMREQ_MSGBOX, szCaption)),
           {L"text", FieldType::Text, offsetof(LMREQ_MSGBOX, szMessage), LM_MESSAGE_SLOT},
           {L"type", FieldType::UInt32, offsetof(LMREQ_MSGBOX, nType), 0}}},
-        {L"tapecheck", LMCMD_TAPECHECK, sizeof(LMREQ_TAPECHECK),
-         {Caption(offsetof(LMREQ_TAPECHECK, szCaption)),
+        {LMCMD_TAPECHECK, {Caption(offsetof(LMREQ_TAPECHECK, szCaption)),
           {L"set", FieldType::Int32, offsetof(LMREQ_TAPECHECK, nSetWidth), 0},
           {L"loaded", FieldType::Int32, offsetof(LMREQ_TAPECHECK, nLoadedWidth), 0},
           {L"setmm", FieldType::Int32, offsetof(LMREQ_TAPECHECK, bSetWidthMM), 0},
           {L"loadedmm", FieldType::Int32, offsetof(LMREQ_TAPECHECK, bLoadedWidthMM), 0}}},
-        {L"tapefeed", LMCMD_TAPEFEED, sizeof(LMREQ_TAPEFEED),
-         {Caption(offsetof(LMREQ_TAPEFEED, szCaption)),
+        {LMCMD_TAPEFEED, {Caption(offsetof(LMREQ_TAPEFEED, szCaption)),
           {L"mode", FieldType::Int32, offsetof(LMREQ_TAPEFEED, nFeedMode), 0},
           {L"close", FieldType::Int32, offsetof(LMREQ_TAPEFEED, nClose), 0}}},
-        {L"getuser", LMCMD_GETUSER, sizeof(LMREQUEST), {}},
-        {L"printing", LMCMD_PRINTING, sizeof(LMREQ_PRINTING),
-         {Caption(offsetof(LMREQ_PRINTING, szCaption)),
+        {LMCMD_GETUSER, {}},
+        {LMCMD_PRINTING, {Caption(offsetof(LMREQ_PRINTING, szCaption)),
           {L"reserved", FieldType::Int32, offsetof(LMREQ_PRINTING, nReserved), 0},
           {L"count", FieldType::Int32, offsetof(LMREQ_PRINTING, nPrintCount), 0}}},
-        {L"enablecancel", LMCMD_ENABLECANCEL, sizeof(LMREQ_VALUE),
-         {{L"value", FieldType::Int32, offsetof(LMREQ_VALUE, nValue), 0}}},
-        {L"getcancel", LMCMD_GETCANCEL, sizeof(LMREQUEST), {}},
-        {L"nop", LMCMD_NOP, sizeof(LMREQUEST), {}},
-        {L"dakokucheck", LMCMD_DAKOKUCHECK, sizeof(LMREQ_CAPTION), {Caption(offsetof(LMREQ_CAPTION, szText))}},
-        {L"sumijicheck", LMCMD_SUMIJICHECK, sizeof(LMREQ_CAPTION), {Caption(offsetof(LMREQ_CAPTION, szText))}},
-        {L"dakokuprint", LMCMD_DAKOKUPRINT, sizeof(LMREQUEST), {}},
-        {L"printing2", LMCMD_PRINTING2, sizeof(LMREQ_CAPTION), {Caption(offsetof(LMREQ_CAPTION, szText))}},
+        {LMCMD_ENABLECANCEL, {{L"value", FieldType::Int32, offsetof(LMREQ_VALUE, nValue), 0}}},
+        {LMCMD_GETCANCEL, {}},
+        {LMCMD_NOP, {}},
+        {LMCMD_DAKOKUCHECK, {Caption(offsetof(LMREQ_CAPTION, szText))}},
+        {LMCMD_SUMIJICHECK, {Caption(offsetof(LMREQ_CAPTION, szText))}},
+        {LMCMD_DAKOKUPRINT, {}},
+        {LMCMD_PRINTING2, {Caption(offsetof(LMREQ_CAPTION, szText))}},
         // The sheet count is unsigned on the wire although the record names the word nValue.
-        {L"printcount", LMCMD_PRINTCOUNT, sizeof(LMREQ_VALUE),
-         {{L"count", FieldType::UInt32, offsetof(LMREQ_VALUE, nValue), 0}}},
-        {L"reprint", LMCMD_REPRINT, sizeof(LMREQ_REPRINT),
-         {Caption(offsetof(LMREQ_REPRINT, szCaption)),
+        {LMCMD_PRINTCOUNT, {{L"count", FieldType::UInt32, offsetof(LMREQ_VALUE, nValue), 0}}},
+        {LMCMD_REPRINT, {Caption(offsetof(LMREQ_REPRINT, szCaption)),
           {L"page", FieldType::Int32, offsetof(LMREQ_REPRINT, nPage), 0}}},
-        {L"viewer-open", LMCMD_VIEWER_OPEN, sizeof(LMREQ_CAPTION),
-         {{L"path", FieldType::Text, offsetof(LMREQ_CAPTION, szText), LM_TEXT_SLOT}}},
-        {L"viewer-send", LMCMD_VIEWER_SEND, sizeof(LMREQ_VIEWER_SEND),
-         {{L"value1", FieldType::UInt32, offsetof(LMREQ_VIEWER_SEND, nValue1), 0},
+        {LMCMD_VIEWER_OPEN, {{L"path", FieldType::Text, offsetof(LMREQ_CAPTION, szText), LM_TEXT_SLOT}}},
+        {LMCMD_VIEWER_SEND, {{L"value1", FieldType::UInt32, offsetof(LMREQ_VIEWER_SEND, nValue1), 0},
           {L"value2", FieldType::Int32, offsetof(LMREQ_VIEWER_SEND, nValue2), 0}}},
-        {L"viewer-status", LMCMD_VIEWER_STATUS, sizeof(LMREQUEST), {}},
-        {L"viewer-notify", LMCMD_VIEWER_NOTIFY, sizeof(LMREQUEST), {}},
-        {L"viewer-closed", LMCMD_VIEWER_CLOSED, sizeof(LMREQUEST), {}},
-        {L"exit", LMCMD_EXIT, sizeof(LMREQUEST), {}},
+        {LMCMD_VIEWER_STATUS, {}},
+        {LMCMD_VIEWER_NOTIFY, {}},
+        {LMCMD_VIEWER_CLOSED, {}},
+        {LMCMD_EXIT, {}},
     };
+    std::vector<RequestSpec> specs;
+    for (const auto& [code, list] : fields) {
+        const LMREQUESTINFO& info = *FindRequestInfo(code);
+        const std::string_view name = info.pszName;
+        specs.push_back({std::wstring(name.begin(), name.end()), code, info.nSize, list});
+    }
+    return specs;
 }
 // clang-format on
 
@@ -153,29 +152,8 @@ const RequestSpec* FindRequestSpec(std::wstring_view name) {
 }
 
 std::string_view CodeName(int32_t code) {
-    switch (code) {
-    case LMCMD_MSGBOX: return "LMCMD_MSGBOX";
-    case LMCMD_TAPECHECK: return "LMCMD_TAPECHECK";
-    case LMCMD_TAPEFEED: return "LMCMD_TAPEFEED";
-    case LMCMD_GETUSER: return "LMCMD_GETUSER";
-    case LMCMD_PRINTING: return "LMCMD_PRINTING";
-    case LMCMD_ENABLECANCEL: return "LMCMD_ENABLECANCEL";
-    case LMCMD_GETCANCEL: return "LMCMD_GETCANCEL";
-    case LMCMD_NOP: return "LMCMD_NOP";
-    case LMCMD_DAKOKUCHECK: return "LMCMD_DAKOKUCHECK";
-    case LMCMD_SUMIJICHECK: return "LMCMD_SUMIJICHECK";
-    case LMCMD_DAKOKUPRINT: return "LMCMD_DAKOKUPRINT";
-    case LMCMD_PRINTING2: return "LMCMD_PRINTING2";
-    case LMCMD_PRINTCOUNT: return "LMCMD_PRINTCOUNT";
-    case LMCMD_REPRINT: return "LMCMD_REPRINT";
-    case LMCMD_VIEWER_OPEN: return "LMCMD_VIEWER_OPEN";
-    case LMCMD_VIEWER_SEND: return "LMCMD_VIEWER_SEND";
-    case LMCMD_VIEWER_STATUS: return "LMCMD_VIEWER_STATUS";
-    case LMCMD_VIEWER_NOTIFY: return "LMCMD_VIEWER_NOTIFY";
-    case LMCMD_VIEWER_CLOSED: return "LMCMD_VIEWER_CLOSED";
-    case LMCMD_EXIT: return "LMCMD_EXIT";
-    default: return {};
-    }
+    const LMREQUESTINFO* info = FindRequestInfo(code);
+    return info != nullptr ? info->pszCodeName : std::string_view();
 }
 
 EncodedRequest EncodeRequest(const ParsedLine& line, bool guardByDefault) {

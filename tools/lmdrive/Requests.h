@@ -1,4 +1,5 @@
-// The requests lmdrive can send, one table row each, encoded byte for byte by
+// The requests lmdrive can send (the request catalogue of link/RequestCodes.h)
+// with their fields, one table row each, encoded byte for byte by
 // the layouts of link/Records.h: the bytes sent are exactly the size of the
 // code's layout; fields not given are 0 (text empty).
 //
@@ -25,7 +26,7 @@ struct FieldSpec {
 };
 
 struct RequestSpec {
-    const wchar_t* name;
+    std::wstring name;
     int32_t code;
     uint32_t size;
     std::vector<FieldSpec> fields;

@@ -7,7 +7,7 @@
 #include "tools/lmdrive/Json.h"
 #include "tools/lmdrive/MonitorProcess.h"
 #include "tools/lmdrive/Output.h"
-#include "tools/lmdrive/PipeServer.h"
+#include "tools/common/PipeServer.h"
 #include "tools/lmdrive/Status.h"
 #include "tools/lmdrive/Text.h"
 
@@ -122,6 +122,17 @@ void Session::Await(uint32_t id) {
 
 void Session::OnFrame(const std::vector<uint8_t>& message) {
     lmlink::FrameHeader header{};
+    if (lmlink::ReadHeader(message.data(), message.size(), header) && header.kind == lmlink::kFrameFault) {
+        const std::string hex = ToHex(message.data() + lmlink::kHeaderSize, message.size() - lmlink::kHeaderSize);
+        output_.Json(JsonObject()
+                         .Ascii("event", "error")
+                         .Ascii("message", "release of a handle the link does not hold")
+                         .Ascii("hex", hex)
+                         .Line());
+        Fail(kExitProtocol,
+             L"the monitor released a request handle the link does not hold (a request released twice?)");
+        return;
+    }
     if (!lmlink::ReadHeader(message.data(), message.size(), header) ||
         (header.kind != lmlink::kFrameResponse && header.kind != lmlink::kFrameClosed)) {
         output_.Json(JsonObject()

@@ -1,14 +1,9 @@
-// Text and number helpers: UTF-8/UTF-16, hex, numbers as request lines write them.
+// Hex and numbers as request lines write them (UTF-8: tools/common/Text.h).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string ToUtf8(std::wstring_view text);
-// UTF-8 to UTF-16; false when the bytes are not valid UTF-8.
-bool FromUtf8(std::string_view bytes, std::wstring& text);
 
 // Two lower-case hex digits per byte.
 std::string ToHex(const uint8_t* bytes, size_t size);

@@ -1,0 +1,40 @@
+#include "tools/common/Text.h"
+
+#include <windows.h>
+
+std::string ToUtf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+namespace {
+bool Convert(std::string_view bytes, DWORD flags, std::wstring& text) {
+    text.clear();
+    if (bytes.empty()) return true;
+    const int length = static_cast<int>(bytes.size());
+    const int size = MultiByteToWideChar(CP_UTF8, flags, bytes.data(), length, nullptr, 0);
+    if (size <= 0) return false;
+    text.resize(static_cast<size_t>(size));
+    MultiByteToWideChar(CP_UTF8, flags, bytes.data(), length, text.data(), size);
+    return true;
+}
+}  // namespace
+
+bool FromUtf8(std::string_view bytes, std::wstring& text) { return Convert(bytes, MB_ERR_INVALID_CHARS, text); }
+
+std::wstring FromUtf8(std::string_view bytes) {
+    std::wstring text;
+    Convert(bytes, 0, text);
+    return text;
+}
+
+std::string Narrow(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
