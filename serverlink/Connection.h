@@ -2,40 +2,21 @@
 // spooler side, the threads that turn REQUEST frames into window messages,
 // and the requests handed out and not yet released.
 //
-// How it works:
-// 1. Open() connects to \\.\pipe\ZemLabelLink.<server name> in message mode
-//    and reads the settings once: LM_LINK_DELIVERY (post, the default, send
-//    or concurrent) and LM_LINK_SHAKE_SEED (a pause of 0 to kShakeMaxMs
-//    before each delivery, from a std::mt19937 with that seed). Register()
-//    names the window and starts the reader (when sending, the senders too).
-//    LM_LINK_TRACE (LinkTrace.h) traces each request's steps to a file.
-// 2. The reader reads one frame at a time. A valid REQUEST becomes a Request
-//    (its LMCALLBACKDATA and a copy of the bytes) under a fresh hMessage and
-//    is delivered as msg(wParam 24, lParam = &callback). Post: the reader
-//    posts it. Send and concurrent: the reader queues it for the senders,
-//    one thread (send) or kConcurrentSenders threads (concurrent), each
-//    sending one request at a time. A sender takes the queue's first request
-//    with a turn, and calls SendMessageW only after every request taken
-//    before it has gone to its own SendMessageW, so requests go out in the
-//    order they came (two sends a thread switch apart may still reach the
-//    window the other way round, as from any link that sends from several
-//    threads). With one sender the next waits for the handler of the one
-//    before; with several it is sent while that handler still runs, and is
-//    served wherever the main thread serves sent messages meanwhile. The
-//    reader never waits for the window, so a broken pipe is seen at once.
-// 3. The window's thread answers with Respond() (a RESPONSE frame) and
-//    releases with Release() (a CLOSED frame; the memory is freed). Writes
-//    are serialised by writeMutex_, the rest by mutex_; no lock is held
-//    across a post or a send.
-// 4. A broken pipe: the reader delivers a request of its own, code 255
-//    (exit), the same way; its answer and release write nothing. If the
-//    process still lives kLinkLostGraceMs later (stuck in a dialog), the
-//    reader ends it with exit code 0.
-// 5. Close() joins the reader, closes the pipe and frees what is not
-//    released. It joins the senders unless a send is under way, which may be
-//    waiting for the very thread that calls Close(): each sender keeps the
-//    connection (its own reference), a sender inside a send keeps the request
-//    it sends and frees it when the send returns, and every sender ends.
+// How it works (docs/link-frames.md has the frames, the settings and why):
+// 1. Open() connects to the server's pipe in message mode and reads the
+//    settings once (LM_LINK_DELIVERY, LM_LINK_SHAKE_SEED, LM_LINK_TRACE).
+//    Register() names the window and starts the reader, and the senders when
+//    sending (one for send, kConcurrentSenders for concurrent).
+// 2. The reader turns each valid REQUEST into a Request under a fresh
+//    hMessage and posts it, or queues it for the senders, which send in the
+//    order the requests came. The reader never waits for the window.
+// 3. Respond() writes RESPONSE, Release() writes CLOSED and frees the
+//    request (FAULT for a handle not held). writeMutex_ serialises writes,
+//    mutex_ the rest; no lock is held across a post or a send.
+// 4. A broken pipe delivers the link's own exit request; kLinkLostGraceMs
+//    later the reader ends a process that is still there.
+// 5. Close() joins the reader and, unless a send is under way, the senders;
+//    each sender keeps the connection alive for the send it is in.
 #pragma once
 #include <windows.h>
 

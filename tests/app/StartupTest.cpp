@@ -3,42 +3,40 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/LinkTestSupport.h"
 #include "tests/support/Process.h"
+#include "tools/common/Text.h"
 
 namespace {
 // A folder holding the monitor beside the recording double, and a log.
 class SpineRun {
 public:
-    SpineRun() : m_dir(MakeTempDir(L"lmspine")) {
+    SpineRun() {
         const std::wstring bin = ModuleDir();
         EXPECT_TRUE(::CopyFileW((bin + L"LabelMonitor.exe").c_str(), (m_dir + L"LabelMonitor.exe").c_str(), FALSE));
         EXPECT_TRUE(
             ::CopyFileW((bin + L"linkdouble\\ZEMOUSUP64.dll").c_str(), (m_dir + L"ZEMOUSUP64.dll").c_str(), FALSE));
         m_log = m_dir + L"calls.log";
     }
-    ~SpineRun() {
-        for (const wchar_t* f : {L"LabelMonitor.exe", L"ZEMOUSUP64.dll", L"calls.log"})
-            ::DeleteFileW((m_dir + f).c_str());
-        ::RemoveDirectoryW(m_dir.c_str());
-    }
     // Runs the monitor with the command line and the double's script; its exit code.
     int Run(const std::wstring& commandLine, const wchar_t* handle, const wchar_t* reg, const wchar_t* requests = L"") {
-        ::SetEnvironmentVariableW(L"LM_LINKDOUBLE_LOG", m_log.c_str());
-        ::SetEnvironmentVariableW(L"LM_LINKDOUBLE_HANDLE", handle);
-        ::SetEnvironmentVariableW(L"LM_LINKDOUBLE_REGISTER", reg);
-        ::SetEnvironmentVariableW(L"LM_LINKDOUBLE_REQUESTS", requests);
+        const ScopedEnv log(L"LM_LINKDOUBLE_LOG", m_log);
+        const ScopedEnv handleSetting(L"LM_LINKDOUBLE_HANDLE", handle);
+        const ScopedEnv registerSetting(L"LM_LINKDOUBLE_REGISTER", reg);
+        const ScopedEnv requestsSetting(L"LM_LINKDOUBLE_REQUESTS", requests);
         ChildProcess child = StartWithCommandLine(m_dir + L"LabelMonitor.exe", commandLine);
         EXPECT_TRUE(child.process);
         return WaitExit(child, 15000);
     }
     std::vector<std::string> Log() const {
         std::vector<std::string> lines;
-        std::ifstream in(std::string(m_log.begin(), m_log.end()));
+        std::ifstream in{std::filesystem::path(m_log)};
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
@@ -49,15 +47,11 @@ public:
     }
 
 private:
-    std::wstring m_dir, m_log;
+    const TempFolder m_folder{L"lmspine"};
+    const std::wstring m_dir = m_folder.path();
+    std::wstring m_log;
 };
 
-std::string Utf8(const std::wstring& s) {
-    std::string out(::WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, out.data(), static_cast<int>(out.size()), nullptr, nullptr);
-    out.pop_back();
-    return out;
-}
 }  // namespace
 
 TEST(Spine, EmptyCommandLineEndsAtOnceWithoutTheLink) {
@@ -72,7 +66,7 @@ TEST(Spine, CommandLineIsTheServerNameUnchanged) {
         EXPECT_EQ(run.Run(name, L"0x1234", L"0"), 0);
         const std::vector<std::string> log = run.Log();
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log[0].rfind("RtouInitServerW \"" + Utf8(name) + "\"", 0), 0u) << log[0];
+        EXPECT_EQ(log[0].rfind("RtouInitServerW \"" + ToUtf8(name) + "\"", 0), 0u) << log[0];
     }
 }
 
@@ -88,10 +82,10 @@ TEST(Spine, FailedRegistrationEndsAndClosesTheConnectionOnce) {
         {L"0x0", L"0", 0},  // no connection: registration is still asked, close never called with 0
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "handle " << Utf8(c.handle) << " register " << Utf8(c.reg));
+        SCOPED_TRACE(testing::Message() << "handle " << ToUtf8(c.handle) << " register " << ToUtf8(c.reg));
         SpineRun run;
         EXPECT_EQ(run.Run(L"srv", c.handle, c.reg), 0);
-        EXPECT_EQ(run.Count("RtouSetWindowCallback " + Utf8(c.handle) + " "), 1);
+        EXPECT_EQ(run.Count("RtouSetWindowCallback " + ToUtf8(c.handle) + " "), 1);
         EXPECT_EQ(run.Count("RtouCloseServer"), c.closes);
         EXPECT_EQ(run.Count("RtouCloseServer 0x0"), 0);
     }

@@ -33,8 +33,8 @@ std::vector<HWND> VisibleWindowsOf(DWORD pid) {
 
 class CheckDialogTest : public MonitorSession {};
 
-// Both width rows of template 1001 for a table of values: tape codes by name,
-// millimetres and unknown codes through "%2dmm".
+// Both width rows of template 1001 for a table of values: every code of the
+// tape code table by its name, millimetres and unknown codes through "%2dmm".
 TEST_F(CheckDialogTest, WidthTexts) {
     struct Row {
         int32_t value;
@@ -42,11 +42,10 @@ TEST_F(CheckDialogTest, WidthTexts) {
         const wchar_t* text;
     };
     const Row rows[][2] = {
-        {{263, 0, L"24mm"}, {264, 0, L"36mm"}},
-        {{275, 0, L"24mm"}, {276, 0, L"36mm"}},
-        {{277, 0, L"24mm"}, {299, 0, L"カットラベル"}},
-        {{300, 0, L"300mm"}, {6, 1, L" 6mm"}},
-        {{0, 0, L" 0mm"}, {-1, 0, L"-1mm"}},
+        {{274, 0, L"4mm"}, {259, 0, L"6mm"}},   {{260, 0, L"9mm"}, {261, 0, L"12mm"}},
+        {{262, 0, L"18mm"}, {263, 0, L"24mm"}}, {{264, 0, L"36mm"}, {263, 0, L"24mm"}},
+        {{275, 0, L"24mm"}, {276, 0, L"36mm"}}, {{277, 0, L"24mm"}, {299, 0, L"カットラベル"}},
+        {{300, 0, L"300mm"}, {6, 1, L" 6mm"}},  {{0, 0, L" 0mm"}, {-1, 0, L"-1mm"}},
         {{263, 1, L"263mm"}, {274, 0, L"4mm"}},
     };
     for (const auto& pair : rows) {

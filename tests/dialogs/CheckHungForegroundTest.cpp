@@ -22,10 +22,6 @@
 #include "uiauto/UiAuto.h"
 
 namespace {
-// Far short of the hung program's 30 s stall, which a dialog that joined its
-// input would wait out. Usually well under a second; under a load of 20 on
-// two cores a check took 1.4 s to come up topmost.
-constexpr ULONGLONG kPromptMs = 3000;
 
 struct HungCase {
     const char* name;
@@ -78,8 +74,7 @@ TEST_P(HungForeground, DialogComesUpTopmostAndAnswersWhileTheProgramInFrontIsHun
     }
     HungProgram hung;
     ASSERT_NE(hung.Window(), nullptr);
-    ASSERT_TRUE(uiauto::BringToForeground(hung.Window()));
-    ASSERT_TRUE(hung.Stall());
+    ASSERT_TRUE(hung.StallInFront());
 
     const std::wstring caption = UniqueCaption(L"停止中 確認");
     const ULONGLONG sent = ::GetTickCount64();
@@ -100,7 +95,7 @@ TEST_P(HungForeground, DialogComesUpTopmostAndAnswersWhileTheProgramInFrontIsHun
             dlg = found.empty() ? nullptr : found.front();
             return dlg && ::IsWindowVisible(dlg) && (!c.topmostSeen || uiauto::IsTopmost(dlg));
         },
-        kPromptMs);
+        kHungPromptMs);
     const ULONGLONG took = ::GetTickCount64() - sent;
     if (!up) {
         // Let it go on, so the request ends and the session with it.

@@ -17,6 +17,7 @@
 #include "tests/support/Poll.h"
 #include "tests/support/ProgressRequests.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/CaseName.h"
 #include "uiauto/UiAuto.h"
 
 namespace {
@@ -184,12 +185,6 @@ TEST_P(HandOffPath, TakesTheWayItsDialogCallsFor) {
     c.kind->end(main.wnd, opened);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, HandOffPath, ::testing::ValuesIn(kPathCases),
-                         [](const ::testing::TestParamInfo<PathCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Dialogs, HandOffPath, ::testing::ValuesIn(kPathCases), CaseName());
 
 }  // namespace

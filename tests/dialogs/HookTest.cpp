@@ -17,6 +17,7 @@
 #include "mainwnd/WindowMessages.h"
 #include "tests/support/ModalRunner.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/CaseName.h"
 #include "uiauto/UiAuto.h"
 
 namespace {
@@ -129,13 +130,7 @@ TEST_P(HookCases, BringsForwardOnlyAMatchAndAlwaysPassesOn) {
     if (c.tapeFeed) scope.wnd.m_pTapeFeedDlg.Withdraw(*feed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hooks, HookCases, ::testing::ValuesIn(kHookCases),
-                         [](const ::testing::TestParamInfo<HookCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Hooks, HookCases, ::testing::ValuesIn(kHookCases), CaseName());
 
 // A second dialog thread's start removes the first one's hook: the first
 // thread's dialog, coming up later, is no longer brought forward. The first

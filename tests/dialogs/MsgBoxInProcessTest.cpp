@@ -18,6 +18,7 @@
 #include "tests/support/Resources.h"
 #include "tests/support/Spooler.h"
 #include "tests/support/TestWindow.h"
+#include "tests/support/CaseName.h"
 #include "uiauto/UiAuto.h"
 
 namespace {
@@ -83,13 +84,7 @@ TEST_P(MsgBoxOwner, OwnerFollowsTheRule) {
     scope.wnd.m_pDlgThread.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(MsgBox, MsgBoxOwner, ::testing::ValuesIn(kOwnerCases),
-                         [](const ::testing::TestParamInfo<OwnerCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(MsgBox, MsgBoxOwner, ::testing::ValuesIn(kOwnerCases), CaseName());
 
 // While the tape feed dialog is up the box runs on the main thread itself,
 // owned by that dialog, not brought forward, and the fields of the thread path

@@ -12,12 +12,7 @@
 
 namespace {
 
-// An answer this fast cannot have waited on the hung program (which answers
-// nothing for 30 s), nor on the 5 s bound of an asynchronous start. Usually
-// well under a second; under a load of 20 on two cores, up to 1.4 s.
-constexpr ULONGLONG kPromptMs = 3000;
-
-class ProgressHungForeground : public MonitorSession {
+class ProgressHungForeground : public HungProgramInFront {
 protected:
     // A request answered 1 within kPromptMs.
     template <class T>
@@ -42,11 +37,6 @@ protected:
 }  // namespace
 
 TEST_F(ProgressHungForeground, RequestsAreServedWhileTheProgramInFrontIsHung) {
-    HungProgram hung;
-    ASSERT_NE(hung.Window(), nullptr);
-    ASSERT_TRUE(uiauto::BringToForeground(hung.Window()));
-    ASSERT_TRUE(hung.Stall());
-
     // Printing, and a sheet count right behind the open.
     const uint32_t open = spooler.Send(PrintingRequest(L"停止中 印刷", 3));
     const uint32_t count = spooler.Send(ValueRequest(LMCMD_PRINTCOUNT, 4321));

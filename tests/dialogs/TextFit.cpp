@@ -1,6 +1,7 @@
 #include "tests/dialogs/TextFit.h"
 
 #include "framework/Dpi.h"
+#include "tools/common/Text.h"
 
 namespace textfit {
 namespace {
@@ -127,7 +128,7 @@ std::string Fit::Describe() const {
                         std::to_wstring(id) + L" \"" + shown + L"\" at " + std::to_wstring(dpi) + L" DPI: needs " +
                         std::to_wstring(need.cx) + L" x " + std::to_wstring(need.cy) + L" px, room " +
                         std::to_wstring(room.cx) + L" x " + std::to_wstring(room.cy) + L" px";
-    return Utf8(line);
+    return ToUtf8(line);
 }
 
 std::vector<Fit> MeasureTemplate(UINT dialogId, const DialogTemplate& tmpl, UINT dpi,
@@ -161,15 +162,6 @@ std::vector<Fit> MeasureTemplate(UINT dialogId, const DialogTemplate& tmpl, UINT
 SIZE BaseUnits(const DialogTemplate& tmpl, UINT dpi) {
     const DialogFont font(tmpl, dpi);
     return font.Ok() ? font.Base() : SIZE{};
-}
-
-std::string Utf8(const std::wstring& text) {
-    const int n =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
 }
 
 }  // namespace textfit

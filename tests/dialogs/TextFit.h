@@ -71,7 +71,4 @@ SIZE BaseUnits(const DialogTemplate& tmpl, UINT dpi);
 // The size in pixels of a control made with base units `base`.
 SIZE ControlSize(SIZE base, const DialogItemTemplate& item);
 
-// UTF-8 for messages.
-std::string Utf8(const std::wstring& text);
-
 }  // namespace textfit

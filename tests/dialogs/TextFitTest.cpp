@@ -23,6 +23,7 @@
 #include "tests/support/DialogTemplate.h"
 #include "tests/support/Process.h"
 #include "tests/support/Resources.h"
+#include "tools/common/Text.h"
 
 using namespace textfit;
 
@@ -145,12 +146,8 @@ std::vector<uint8_t> WithString(const std::vector<uint8_t>& block, UINT id, cons
 // A copy of the English pack in a folder of its own, removed at the end.
 class PackCopy {
 public:
-    PackCopy() : m_dir(MakeTempDir(L"lmfit")), m_path(m_dir + L"LabelMonitorENU.dll") {
+    PackCopy() : m_path(m_folder.path() + L"LabelMonitorENU.dll") {
         m_copied = ::CopyFileW((ModuleDir() + L"LabelMonitorENU.dll").c_str(), m_path.c_str(), FALSE) != FALSE;
-    }
-    ~PackCopy() {
-        ::DeleteFileW(m_path.c_str());
-        ::RemoveDirectoryW(m_dir.c_str());
     }
     PackCopy(const PackCopy&) = delete;
     PackCopy& operator=(const PackCopy&) = delete;
@@ -158,7 +155,8 @@ public:
     const std::wstring& Path() const { return m_path; }
 
 private:
-    std::wstring m_dir, m_path;
+    const TempFolder m_folder{L"lmfit"};
+    std::wstring m_path;
     bool m_copied = false;
 };
 
@@ -247,7 +245,7 @@ TEST(TextFit, MeasuringTellsTooWideFromWrappedOut) {
         {IDD_REPRINT, 2, L"Resume", false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Utf8(c.text));
+        SCOPED_TRACE(ToUtf8(c.text));
         DialogTemplate tmpl;
         ASSERT_TRUE(LoadDialogTemplate(pack.Get(), c.dialog, tmpl));
         ASSERT_LE(c.index, tmpl.items.size());

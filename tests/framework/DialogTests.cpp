@@ -16,6 +16,7 @@
 #include "tests/support/ModalRunner.h"
 #include "tests/support/Poll.h"
 #include "tests/support/Resources.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -444,13 +445,7 @@ TEST_P(CDialogNeverShown, EndsWithMinusOneAndShowsNothing) {
     EXPECT_EQ(dlg.m_hWnd, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Never, CDialogNeverShown, ::testing::ValuesIn(kNeverShownCases),
-                         [](const ::testing::TestParamInfo<NeverShownCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Never, CDialogNeverShown, ::testing::ValuesIn(kNeverShownCases), CaseName());
 
 TEST(CDialogTest, TemplateComesFromTheSelectedResourceModuleElseTheExecutable) {
     fwtest::TestLanguageLibrary library;

@@ -21,6 +21,7 @@
 #include "framework/ResourceModule.h"
 #include "framework/Strings.h"
 #include "tests/support/Process.h"
+#include "tools/common/Text.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int SelectAndReport(const std::wstring& resultPath) {
     const bool fromExe = AfxGetResourceHandle() == ::GetModuleHandleW(nullptr);
     const std::wstring text = LoadResString(7001);
     std::ofstream out(std::filesystem::path(resultPath), std::ios::binary);
-    out << (fromExe ? "exe " : "library ") << std::string(text.begin(), text.end());
+    out << (fromExe ? "exe " : "library ") << Narrow(text);
     return out.good() ? 0 : 2;
 }
 
@@ -45,33 +46,23 @@ std::wstring ThisProgram() {
     return path;
 }
 
-// A private folder, removed with everything in it at the end.
+// A private folder (removed with everything in it at the end) and the files
+// laid in it.
 class Folder {
 public:
-    Folder() : m_path(MakeTempDir(L"lmreslookup")) { EXPECT_FALSE(m_path.empty()); }
-    ~Folder() {
-        for (const std::wstring& f : m_files) ::DeleteFileW(f.c_str());
-        ::RemoveDirectoryW(m_path.c_str());
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    const std::wstring& Path() const { return m_path; }
+    Folder() { EXPECT_FALSE(m_folder.path().empty()); }
+    const std::wstring& Path() const { return m_folder.path(); }
     // Copies source into the folder as name; the copy's path.
     std::wstring Copy(const std::wstring& source, const std::wstring& name) {
         std::wstring target = Add(name);
-        EXPECT_TRUE(::CopyFileW(source.c_str(), target.c_str(), FALSE))
-            << "cannot copy " << std::string(source.begin(), source.end());
+        EXPECT_TRUE(::CopyFileW(source.c_str(), target.c_str(), FALSE)) << "cannot copy " << Narrow(source);
         return target;
     }
-    // A file of the folder that is deleted at the end.
-    std::wstring Add(const std::wstring& name) {
-        m_files.push_back(m_path + name);
-        return m_files.back();
-    }
+    // A file of the folder, which goes with it.
+    std::wstring Add(const std::wstring& name) const { return m_folder.path() + name; }
 
 private:
-    std::wstring m_path;
-    std::vector<std::wstring> m_files;
+    const TempFolder m_folder{L"lmreslookup"};
 };
 
 // A satellite built for `tag` ("enu" or "loc", whose string 7001 is "ENU" or

@@ -6,6 +6,7 @@
 
 #include "framework/Handle.h"
 #include "tests/support/Process.h"
+#include "tools/common/Text.h"
 
 namespace golden {
 
@@ -52,10 +53,7 @@ int RunLmdrive(const std::wstring& dir, const std::wstring& arguments, DWORD tim
 }
 
 bool WriteUtf8(const std::wstring& path, const std::wstring& text) {
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+    const std::string bytes = ToUtf8(text);
     CHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     return file && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
@@ -100,40 +98,8 @@ void ExpectLooksAsInPicture(const std::wstring& name, const std::wstring& golden
                               ? "the size changed: " + std::to_string(actual.w) + "x" + std::to_string(actual.h) +
                                     " instead of " + std::to_string(expected.w) + "x" + std::to_string(expected.h)
                               : std::to_string(diff.differing) + " pixels differ")
-                      << "; what the dialog looks like now is in " << std::string(kept.begin(), kept.end());
+                      << "; what the dialog looks like now is in " << Narrow(kept);
     }
-}
-
-namespace {
-
-// A directory search, closed once with FindClose.
-class FileSearch {
-public:
-    FileSearch(const std::wstring& pattern, WIN32_FIND_DATAW& found) noexcept
-        : m_h(FindFirstFileW(pattern.c_str(), &found)) {}
-    ~FileSearch() {
-        if (m_h != INVALID_HANDLE_VALUE) FindClose(m_h);
-    }
-    FileSearch(const FileSearch&) = delete;
-    FileSearch& operator=(const FileSearch&) = delete;
-    bool Ok() const noexcept { return m_h != INVALID_HANDLE_VALUE; }
-    bool Next(WIN32_FIND_DATAW& found) const noexcept { return FindNextFileW(m_h, &found) != FALSE; }
-
-private:
-    HANDLE m_h;
-};
-
-}  // namespace
-
-void RemoveFolder(const std::wstring& dir) {
-    {
-        WIN32_FIND_DATAW found{};
-        const FileSearch search(dir + L"*", found);
-        for (bool more = search.Ok(); more; more = search.Next(found)) {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((dir + found.cFileName).c_str());
-        }
-    }  // the search is closed before its folder goes
-    RemoveDirectoryW(dir.c_str());
 }
 
 }  // namespace golden

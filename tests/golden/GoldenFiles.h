@@ -69,22 +69,4 @@ std::wstring KeepMismatch(const std::wstring& name, const uiauto::Image& actual,
 // golden-actual\.
 void ExpectLooksAsInPicture(const std::wstring& name, const std::wstring& goldenPath, const std::wstring& actualPath);
 
-// Deletes the files of a folder made by MakeTempDir, then the folder.
-void RemoveFolder(const std::wstring& dir);
-
-// A folder for one run, removed when the test passed.
-class RunFolder {
-public:
-    explicit RunFolder(const wchar_t* prefix = L"golden") : path_(MakeTempDir(prefix)) {}
-    ~RunFolder() {
-        if (!path_.empty() && !::testing::Test::HasFailure()) RemoveFolder(path_);
-    }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-    const std::wstring& path() const { return path_; }
-
-private:
-    std::wstring path_;
-};
-
 }  // namespace golden

@@ -21,6 +21,7 @@
 #include "tests/support/MachineNeeds.h"
 #include "tests/support/Process.h"
 #include "tools/uiauto/UiAuto.h"
+#include "tools/common/Text.h"
 
 namespace {
 
@@ -43,12 +44,10 @@ void ParkPointer() { ::SetCursorPos(0, 0); }
 
 std::wstring Golden(const std::wstring& name) { return golden::PictureFolder(false) + name; }
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
 TEST(GoldenImages, EveryDialogLooksAsInItsPicture) {
     LM_SKIP_WITHOUT(MachineNeed::BenchFonts);
     ASSERT_TRUE(golden::DisplayIsAtBenchDpi());
-    golden::RunFolder run;
+    const TempFolder run(L"golden", TempFolder::Keep::OnFailure);
     ASSERT_FALSE(run.path().empty());
     const std::wstring script = golden::SourcePath(L"demo/pictures.lmd");
     ParkPointer();
@@ -83,7 +82,7 @@ TEST(GoldenImages, ASmallVisibleChangeIsCaught) {
     script += L"exit\n";
 
     ASSERT_TRUE(golden::DisplayIsAtBenchDpi());
-    golden::RunFolder run;
+    const TempFolder run(L"golden", TempFolder::Keep::OnFailure);
     ASSERT_FALSE(run.path().empty());
     ASSERT_TRUE(golden::WriteUtf8(run.path() + L"variants.lmd", script));
     ParkPointer();

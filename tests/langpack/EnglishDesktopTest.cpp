@@ -20,17 +20,12 @@
 #include "tests/support/Session.h"
 #include "tests/support/Spooler.h"
 #include "tools/uiauto/UiAuto.h"
+#include "tools/common/Text.h"
 
 namespace {
 
 constexpr DWORD kAppearMs = 10000;
 constexpr DWORD kRenderMs = 90000;
-
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
-}
 
 // A private copy of the monitor, with or without the pack beside it.
 std::wstring LayMonitor(const std::wstring& dir, bool withPack) {
@@ -78,7 +73,7 @@ TEST_F(EnglishDesktop, TapeWidthCheckIsEnglishWithThePackAndJapaneseWithout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        golden::RunFolder folder(L"langpack");
+        const TempFolder folder(L"langpack", TempFolder::Keep::OnFailure);
         ASSERT_FALSE(folder.path().empty());
         const std::wstring monitor = LayMonitor(folder.path(), c.withPack);
         ASSERT_FALSE(monitor.empty()) << "cannot copy the monitor";
@@ -117,7 +112,7 @@ TEST_F(EnglishDesktop, EveryEnglishDialogLooksAsInItsPicture) {
         L"1005-dakokucheck.png", L"1006-sumijicheck.png", L"1007-dakokuprint.png",  L"1008-printing2.png",
         L"1009-reprint.png",     L"msgbox.png",
     };
-    golden::RunFolder run(L"langpack");
+    const TempFolder run(L"langpack", TempFolder::Keep::OnFailure);
     ASSERT_FALSE(run.path().empty());
     const std::wstring monitor = LayMonitor(run.path(), true);
     ASSERT_FALSE(monitor.empty()) << "cannot copy the monitor";

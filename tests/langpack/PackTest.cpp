@@ -16,14 +16,9 @@
 #include "tests/support/DialogTemplate.h"
 #include "tests/support/Process.h"
 #include "tests/support/Resources.h"
+#include "tools/common/Text.h"
 
 namespace {
-
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
-}
 
 std::wstring NameOf(LPCWSTR name) {
     return IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : std::wstring(name);

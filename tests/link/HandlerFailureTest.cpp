@@ -6,6 +6,7 @@
 // pumps them into the dispatcher and reads the double's log afterwards.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "link/Identity.h"
 #include "mainwnd/MainWnd.h"
+#include "tests/support/LinkTestSupport.h"
 #include "tests/support/Poll.h"
 #include "tests/support/Process.h"
 
@@ -43,7 +45,7 @@ const IdentityQueries kThrowing = {&Computer, &Session, &Free, &Account};
 
 std::vector<std::string> ReadLines(const std::wstring& path) {
     std::vector<std::string> lines;
-    std::ifstream in(std::string(path.begin(), path.end()));
+    std::ifstream in{std::filesystem::path(path)};
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
@@ -56,10 +58,10 @@ bool StartsWith(const std::string& text, const std::string& head) { return text.
 // window and connection are closed.
 std::vector<std::string> Serve(const std::wstring& log, const wchar_t* plan, const std::string& lastHandle) {
     ::DeleteFileW(log.c_str());
-    ::SetEnvironmentVariableW(L"LM_LINKDOUBLE_LOG", log.c_str());
-    ::SetEnvironmentVariableW(L"LM_LINKDOUBLE_HANDLE", L"0x1234");
-    ::SetEnvironmentVariableW(L"LM_LINKDOUBLE_REGISTER", L"1");
-    ::SetEnvironmentVariableW(L"LM_LINKDOUBLE_REQUESTS", plan);
+    const ScopedEnv logSetting(L"LM_LINKDOUBLE_LOG", log);
+    const ScopedEnv handleSetting(L"LM_LINKDOUBLE_HANDLE", L"0x1234");
+    const ScopedEnv registerSetting(L"LM_LINKDOUBLE_REGISTER", L"1");
+    const ScopedEnv requestsSetting(L"LM_LINKDOUBLE_REQUESTS", plan);
     {
         CMainWnd wnd(L"srv");
         const RECT none{};
@@ -74,25 +76,19 @@ std::vector<std::string> Serve(const std::wstring& log, const wchar_t* plan, con
             10000);
         wnd.DestroyWindow();
     }  // closes the connection, which stops the double's delivery thread
-    ::SetEnvironmentVariableW(L"LM_LINKDOUBLE_REQUESTS", nullptr);
     return ReadLines(log);
 }
 
 class HandlerFailure : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = MakeTempDir(L"lmfail");
-        ASSERT_FALSE(m_dir.empty());
-        m_log = m_dir + L"calls.log";
+        ASSERT_FALSE(m_folder.path().empty());
+        m_log = m_folder.path() + L"calls.log";
         SetIdentityQueries(&kThrowing);
     }
-    void TearDown() override {
-        SetIdentityQueries(nullptr);
-        ::SetEnvironmentVariableW(L"LM_LINKDOUBLE_LOG", nullptr);
-        ::DeleteFileW(m_log.c_str());
-        ::RemoveDirectoryW(m_dir.c_str());
-    }
-    std::wstring m_dir, m_log;
+    void TearDown() override { SetIdentityQueries(nullptr); }
+    const TempFolder m_folder{L"lmfail"};
+    std::wstring m_log;
 };
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "link/ServerLink.h"
 #include "serverlink/NoDestructor.h"
 #include "framework/Handle.h"
+#include "tools/common/Text.h"
 
 namespace {
 
@@ -57,17 +58,15 @@ struct Delivered {
     std::vector<uint8_t> block;
 };
 
-std::string EnvUtf8(const wchar_t* name) {
+std::wstring Env(const wchar_t* name) {
     const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
     if (size == 0) return {};
     std::wstring value(size, L'\0');
     value.resize(GetEnvironmentVariableW(name, value.data(), size));
-    const int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), out.data(), bytes, nullptr, nullptr);
-    return out;
+    return value;
 }
+
+std::string EnvUtf8(const wchar_t* name) { return ToUtf8(Env(name)); }
 
 bool ParseNumber(const std::string& text, long long& value) {
     if (text.empty()) return false;
@@ -139,13 +138,10 @@ Planned ParseItem(std::string item) {
 class Double {
 public:
     void Log(const std::string& line) {
-        const std::string path = EnvUtf8(L"LM_LINKDOUBLE_LOG");
+        const std::wstring path = Env(L"LM_LINKDOUBLE_LOG");
         if (path.empty()) return;
-        std::wstring wide(path.size(), L'\0');
-        wide.resize(MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(),
-                                        static_cast<int>(wide.size())));
         std::lock_guard lock(logMutex_);
-        const CHandle file(CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        const CHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return;
         std::string text = line;
@@ -161,10 +157,9 @@ public:
         ParseNumber(EnvUtf8(L"LM_LINKDOUBLE_HANDLE"), handle);
         std::string text = "(null)";
         if (name != nullptr) {
-            const int bytes = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
-            std::string utf8(static_cast<size_t>(bytes > 0 ? bytes - 1 : 0), '\0');
-            WideCharToMultiByte(CP_UTF8, 0, name, -1, utf8.data(), bytes, nullptr, nullptr);
-            text = "\"" + utf8 + "\"";
+            text = '"';
+            text += ToUtf8(name);
+            text += '"';
         }
         Log("RtouInitServerW " + text + " -> " + Pointer(static_cast<uint64_t>(handle)));
         return static_cast<uint64_t>(handle);

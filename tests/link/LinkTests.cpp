@@ -14,6 +14,7 @@
 #include "tests/support/LinkTestSupport.h"
 #include "tests/support/Poll.h"
 #include "tests/support/Process.h"
+#include "tools/common/Text.h"
 #include "tools/common/PipeServer.h"
 
 namespace {
@@ -453,7 +454,8 @@ TEST_P(DeliveryTest, CloseInsideTheHandlerReturnsAtOnce) {
 // LM_LINK_TRACE: each step of a request is one line of <folder>\<pid>.log,
 // so that a request that goes unanswered shows how far it came.
 TEST_P(DeliveryTest, TraceHasALinePerStepOfEachRequest) {
-    const std::wstring folder = MakeTempDir(L"lmtrace");
+    const TempFolder traces(L"lmtrace");
+    const std::wstring& folder = traces.path();
     ASSERT_FALSE(folder.empty());
     {
         const ScopedEnv trace(L"LM_LINK_TRACE", folder);
@@ -482,10 +484,8 @@ TEST_P(DeliveryTest, TraceHasALinePerStepOfEachRequest) {
         },
         2000);
     ASSERT_FALSE(text.empty()) << "no trace file";
-    DeleteFileW(path.c_str());
-    RemoveDirectoryW(folder.c_str());
     SCOPED_TRACE(text);
-    std::string name(name_.begin(), name_.end());  // the test's names are ASCII
+    const std::string name = Narrow(name_);  // the test's names are ASCII
     const auto at = [&text](const std::string& step) {
         const size_t found = text.find(step);
         EXPECT_NE(found, std::string::npos) << "missing:" << step;

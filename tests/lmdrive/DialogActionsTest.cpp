@@ -11,6 +11,7 @@
 #include "tests/lmdrive/DriverRun.h"
 #include "tests/support/MachineNeeds.h"
 #include "tools/uiauto/UiAuto.h"
+#include "tools/common/Text.h"
 
 namespace drivertest {
 namespace {
@@ -157,7 +158,7 @@ TEST(DialogActions, AFailedActionEndsTheRunWithItsOwnStatus) {
 
         EXPECT_EQ(run.process.exitCode, 11u) << run.process.err;
         std::string message = c.message;
-        if (const size_t at = message.find("%C"); at != std::string::npos) message.replace(at, 2, Utf8(caption));
+        if (const size_t at = message.find("%C"); at != std::string::npos) message.replace(at, 2, ToUtf8(caption));
         EXPECT_TRUE(run.ErrorsMention(message)) << run.process.err;
         EXPECT_TRUE(run.Of("LMCMD_NOP").empty());
         EXPECT_LT(run.process.ms, 20000u);

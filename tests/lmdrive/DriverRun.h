@@ -22,9 +22,6 @@ struct DriveResult {
 // Runs lmdrive with the given lines (each one argument); bounded.
 DriveResult Drive(const std::vector<std::wstring>& lines, DWORD timeoutMs = 60000);
 
-// UTF-8 of a caption, to find it in JSON lines and messages.
-std::string Utf8(const std::wstring& text);
-
 // Puts the stand-in viewer (built beside this program) where the monitor
 // starts it, the system directory, unless a viewer is there already. False
 // when there is none and it cannot be put there.

@@ -13,6 +13,7 @@
 #include "tests/support/Poll.h"
 #include "tests/support/Process.h"
 #include "tools/common/PipeServer.h"
+#include "tools/common/Text.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ TEST(Lmdrive, RefusesLinkSettingsTheLinkWouldNotTake) {
         {L"--link-shake-seed="},
     };
     for (const auto& options : refused) {
-        SCOPED_TRACE(testing::Message() << std::string(options[0].begin(), options[0].end()));
+        SCOPED_TRACE(testing::Message() << Narrow(options[0]));
         TempFile started(L"started");
         const ScopedEnv marker(L"LM_FAKEMON_STARTED", started.path());
         const ProcessResult run = Drive(Concat(Concat({L"--monitor", FakeMonitor()}, options), {L"nop"}));

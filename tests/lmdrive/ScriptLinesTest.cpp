@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/lmdrive/DriverRun.h"
+#include "tools/common/Text.h"
 
 namespace drivertest {
 namespace {
@@ -34,7 +35,7 @@ TEST(ScriptLines, AMalformedLineRefusesTheRunWithNothingSent) {
         {L"expect nothing=1", "unknown field nothing"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Utf8(c.line));
+        SCOPED_TRACE(ToUtf8(c.line));
         const DriveResult run = Drive({L"nop", c.line, L"exit"}, 20000);
         EXPECT_EQ(run.process.exitCode, 2u);
         EXPECT_TRUE(run.ErrorsMention(c.message)) << run.process.err;

@@ -60,7 +60,8 @@ TEST(ManyMonitors, ThirtyJobsAtOnceThreeRounds) {
     const std::wstring lmdrive = ModuleDir() + L"lmdrive.exe";
     // Every monitor traces its link, so that a job that fails shows where its
     // last request went (read, posted, answered) without a run again.
-    const std::wstring traces = MakeTempDir(L"lmmany");
+    const TempFolder folder(L"lmmany");
+    const std::wstring& traces = folder.path();
     ASSERT_FALSE(traces.empty());
     const ScopedEnv trace(L"LM_LINK_TRACE", traces);
     const auto start = std::chrono::steady_clock::now();
@@ -91,6 +92,4 @@ TEST(ManyMonitors, ThirtyJobsAtOnceThreeRounds) {
         std::fflush(stdout);
     }
     std::printf("%d rounds in %lld ms\n", kRounds, MillisSince(start));
-    std::error_code ignored;
-    std::filesystem::remove_all(traces, ignored);
 }

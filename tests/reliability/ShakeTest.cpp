@@ -31,6 +31,9 @@
 
 #include "link/Records.h"
 #include "link/RequestCodes.h"
+#include "tools/common/Text.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/LinkTestSupport.h"
 #include "tests/support/Process.h"
 #include "tests/support/ProgressRequests.h"
 #include "tests/support/Spooler.h"
@@ -56,12 +59,6 @@ std::vector<unsigned> Seeds() {
 
 long long MillisSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
-    return out;
 }
 
 // One request of the stream and what its answer must carry.
@@ -234,9 +231,9 @@ void RunStream(unsigned seed, const wchar_t* delivery) {
                                Narrow(delivery) + "'";
     SCOPED_TRACE("seed " + std::to_string(seed) + ", delivery " + Narrow(delivery) + "; " + replay);
     const std::wstring seedText = std::to_wstring(seed);
-    ::SetEnvironmentVariableW(L"LM_SHAKE_SEED", seedText.c_str());
-    ::SetEnvironmentVariableW(L"LM_LINK_SHAKE_SEED", seedText.c_str());
-    ::SetEnvironmentVariableW(L"LM_LINK_DELIVERY", delivery);
+    const ScopedEnv shake(L"LM_SHAKE_SEED", seedText);
+    const ScopedEnv linkShake(L"LM_LINK_SHAKE_SEED", seedText);
+    const ScopedEnv linkDelivery(L"LM_LINK_DELIVERY", delivery);
 
     std::map<std::wstring, int> answers;
     const std::wstring tag = L"揺 " + std::to_wstring(::GetCurrentProcessId()) + L"-" + seedText;
@@ -294,7 +291,6 @@ TEST_P(ShakeTest, MixedStream) {
     std::printf("all seeds in %lld ms\n", MillisSince(start));
 }
 
-INSTANTIATE_TEST_SUITE_P(Delivery, ShakeTest, ::testing::Values(L"post", L"send", L"concurrent"),
-                         [](const auto& info) { return Narrow(info.param); });
+INSTANTIATE_TEST_SUITE_P(Delivery, ShakeTest, ::testing::Values(L"post", L"send", L"concurrent"), CaseName());
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "link/RequestCodes.h"
 #include "tests/support/ProgressRequests.h"
 #include "tests/support/Session.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -145,13 +146,7 @@ TEST_P(SpoolerGoneWith, EndsTheWayTheOpenDialogsAllow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Open, SpoolerGoneWith, ::testing::ValuesIn(kOpenCases),
-                         [](const ::testing::TestParamInfo<OpenCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Open, SpoolerGoneWith, ::testing::ValuesIn(kOpenCases), CaseName());
 
 TEST_F(SpoolerGone, InTheMiddleOfPipelinedRequests) {
     CallOk(TapeFeedRequest(L"消えた途中", 0, 0));

@@ -15,6 +15,7 @@
 #include "tests/support/Process.h"
 #include "tests/support/Session.h"
 #include "tests/support/Spooler.h"
+#include "tests/viewer/ViewerFixture.h"
 #include "tests/viewer/ViewerHarness.h"
 #include "viewer/ViewerRequests.h"
 
@@ -27,45 +28,18 @@ long long MillisSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
-class ViewerFault : public ::testing::Test {
+// The viewer tests' fixture (tests/viewer/ViewerFixture.h) with a viewer up.
+class ViewerFault : public ViewerTest {
 protected:
-    void SetUp() override {
-        LM_SKIP_WITHOUT(MachineNeed::StandInViewer);
-        ASSERT_TRUE(InstallStandIn());
-        m_dir = MakeTempDir(L"lmviewerfault");
-        ASSERT_FALSE(m_dir.empty());
-        m_log = std::make_unique<StandInLog>(m_dir + L"events.log");
-        env.Set(L"Log", m_log->Path());
-        env.Set(L"ExitAfterMs", L"60000");  // every stand-in ends by itself in the end
-    }
-    void TearDown() override {
-        if (m_started) ExpectCleanExit(spooler);
-        EndStandIns(*m_log);
-        RemoveFolder(m_dir);
-    }
-
     // Starts the monitor and a viewer, and waits until the viewer announced itself.
     void StartAnnounced() {
-        ASSERT_TRUE(spooler.Start());
-        m_started = true;
-        auto open = MakeRequest<LMREQ_CAPTION>(LMCMD_VIEWER_OPEN);
-        ASSERT_EQ(spooler.Call(open).Handled(), 1);
-        ASSERT_TRUE(m_log->WaitForCount(L"announced", 1, 10000));
-        ASSERT_TRUE(m_log->WaitForCount(L"start", 1, 1000));
-        viewerPid = static_cast<DWORD>(m_log->ReadKind(L"start")[0].Number(L"pid"));
+        ASSERT_NO_FATAL_FAILURE(StartMonitor());
+        ASSERT_NO_FATAL_FAILURE(OpenAnnounced());
+        viewerPid = ViewerPid();
         ASSERT_NE(viewerPid, 0u);
     }
-    uint32_t SendValues(uint32_t v1, int32_t v2) { return spooler.Send(LMREQ_VIEWER_SEND{LMCMD_VIEWER_SEND, v1, v2}); }
-    const StandInLog& log() const { return *m_log; }
 
-    StandInEnvironment env;
-    Spooler spooler;
     DWORD viewerPid = 0;
-
-private:
-    std::wstring m_dir;
-    std::unique_ptr<StandInLog> m_log;
-    bool m_started = false;
 };
 
 }  // namespace
@@ -92,12 +66,8 @@ TEST_F(ViewerFault, ViewerKilledWhileTheMonitorWaitsForIt) {
     EXPECT_LT(ms, kBoundMs + kSlackMs);
     for (uint32_t id : behind) EXPECT_TRUE(spooler.Await(id, kSlackMs).received);
 
-    const SpoolerAnswer status = spooler.CallCode(LMCMD_VIEWER_STATUS);
-    EXPECT_EQ(status.Handled(), 0) << "announced, no status, process gone";
-    EXPECT_EQ(status.Value(), 0);
-    const SpoolerAnswer closed = spooler.CallCode(LMCMD_VIEWER_CLOSED);
-    EXPECT_EQ(closed.Handled(), 1);
-    EXPECT_EQ(closed.Value(), 1);
+    EXPECT_EQ(Code(LMCMD_VIEWER_STATUS), (Reply{0, 0})) << "announced, no status, process gone";
+    EXPECT_EQ(Code(LMCMD_VIEWER_CLOSED), (Reply{1, 1}));
     // A later command goes to a window that no longer exists: done at once.
     const auto next = std::chrono::steady_clock::now();
     EXPECT_EQ(spooler.Await(SendValues(8, 8), kSlackMs).Handled(), 1);
@@ -128,9 +98,7 @@ TEST_F(ViewerFault, HungViewerHoldsEachRequestNoLongerThanTheBound) {
         previous = at;
     }
     EXPECT_TRUE(spooler.Await(nop, kSlackMs).received);
-    const SpoolerAnswer s = spooler.Await(status, kSlackMs);
-    EXPECT_EQ(s.Handled(), 1) << "the viewer still runs";
-    EXPECT_EQ(s.Value(), 0);
+    EXPECT_EQ(Await(status, kSlackMs), (Reply{1, 0})) << "the viewer still runs";
     EXPECT_EQ(spooler.Await(closed, kSlackMs).Value(), 0) << "the viewer has not finished";
     EXPECT_TRUE(IsProcessRunning(viewerPid));
 }

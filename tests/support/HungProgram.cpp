@@ -1,6 +1,7 @@
 #include "tests/support/HungProgram.h"
 
 #include "tests/support/StallablePump.h"
+#include "tools/uiauto/UiAuto.h"
 
 namespace {
 constexpr DWORD kUpMs = 10000;
@@ -43,6 +44,21 @@ HungProgram::~HungProgram() {
 
 bool HungProgram::Stall() { return StallPump(m_hWnd, m_stall.Get(), m_release.Get()); }
 
+bool HungProgram::StallInFront() { return m_hWnd != nullptr && uiauto::BringToForeground(m_hWnd) && Stall(); }
+
 void HungProgram::Release() {
     if (m_release) ::SetEvent(m_release.Get());
+}
+
+void HungProgramInFront::SetUp() {
+    MonitorSession::SetUp();
+    if (HasFatalFailure()) return;
+    hung.emplace();
+    ASSERT_NE(hung->Window(), nullptr);
+    ASSERT_TRUE(hung->StallInFront());
+}
+
+void HungProgramInFront::TearDown() {
+    hung.reset();
+    MonitorSession::TearDown();
 }

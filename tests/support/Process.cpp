@@ -1,8 +1,11 @@
 #include "tests/support/Process.h"
 
+#include <gtest/gtest.h>
 #include <winternl.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 // RtlCreateUserProcess and friends: the one way to give a child a truly empty
@@ -94,6 +97,14 @@ std::wstring ModuleDir() {
     ::GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
     std::wstring s = path;
     return s.substr(0, s.find_last_of(L"\\/") + 1);
+}
+
+TempFolder::TempFolder(const wchar_t* prefix, Keep keep) : path_(MakeTempDir(prefix)), keep_(keep) {}
+
+TempFolder::~TempFolder() {
+    if (path_.empty() || (keep_ == Keep::OnFailure && ::testing::Test::HasFailure())) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 std::wstring MakeTempDir(const wchar_t* prefix) {

@@ -24,5 +24,23 @@ int WaitExit(ChildProcess& child, DWORD ms);
 // This test program's folder, with a trailing backslash.
 std::wstring ModuleDir();
 
-// A fresh, empty folder under the temp directory.
+// A fresh, empty folder under the temp directory, with a trailing backslash;
+// empty when it cannot be made.
 std::wstring MakeTempDir(const wchar_t* prefix);
+
+// A fresh folder (MakeTempDir) that is removed with all it holds when the
+// object goes; with Keep::OnFailure it stays when the running test failed, so
+// that what it holds can be looked at.
+class TempFolder {
+public:
+    enum class Keep { Never, OnFailure };
+    explicit TempFolder(const wchar_t* prefix, Keep keep = Keep::Never);
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::wstring& path() const { return path_; }
+
+private:
+    std::wstring path_;
+    Keep keep_;
+};

@@ -26,7 +26,8 @@ std::wstring Cased(std::wstring text, bool upper) {
 TEST(ViewerAnnouncer, AWindowOfTheLaunchedProgramCountsByItsFullPath) {
     LM_SKIP_WITHOUT(MachineNeed::StandInViewer);
     ASSERT_TRUE(InstallStandIn());
-    const std::wstring dir = MakeTempDir(L"lmannouncer");
+    const TempFolder folder(L"lmannouncer");
+    const std::wstring& dir = folder.path();
     ASSERT_FALSE(dir.empty());
     StandInLog log(dir + L"events.log");
     StandInEnvironment env;
@@ -39,7 +40,7 @@ TEST(ViewerAnnouncer, AWindowOfTheLaunchedProgramCountsByItsFullPath) {
     ASSERT_TRUE(log.WaitForCount(L"window", 1, 10000));
     const HWND window = reinterpret_cast<HWND>(log.ReadKind(L"window")[0].Number(L"hwnd"));
 
-    const std::wstring folder = launched.substr(0, launched.rfind(L'\\') + 1);
+    const std::wstring launchedFolder = launched.substr(0, launched.rfind(L'\\') + 1);
     struct Case {
         const char* name;
         std::wstring image;  // the path the monitor launched
@@ -48,7 +49,7 @@ TEST(ViewerAnnouncer, AWindowOfTheLaunchedProgramCountsByItsFullPath) {
         {"the same path", launched, true},
         {"the same path in upper case", Cased(launched, true), true},
         {"the same path in lower case", Cased(launched, false), true},
-        {"another file in the same folder", folder + L"OtherZemBmpViewer.exe", false},
+        {"another file in the same folder", launchedFolder + L"OtherZemBmpViewer.exe", false},
         {"the same name in another folder", dir + L"ZemBmpViewer.exe", false},
         {"a longer path", launched + L".exe", false},
         {"nothing launched", L"", false},
@@ -71,5 +72,4 @@ TEST(ViewerAnnouncer, AWindowOfTheLaunchedProgramCountsByItsFullPath) {
 
     ::TerminateProcess(viewer.process.Get(), 99);
     ::WaitForSingleObject(viewer.process.Get(), 5000);
-    RemoveFolder(dir);
 }

@@ -50,9 +50,7 @@ TEST_F(ViewerTest, PathsThatCouldAddArgumentsAreRefused) {
     }
     // No viewer process is held: a running one (it never announces and runs
     // on) would make this 0.
-    Reply closed = Code(LMCMD_VIEWER_CLOSED);
-    EXPECT_EQ(closed.handled, 1);
-    EXPECT_EQ(closed.value, 1);
+    EXPECT_EQ(Code(LMCMD_VIEWER_CLOSED), (Reply{1, 1}));
 
     // The launcher itself works: an ordinary path starts the one viewer.
     EXPECT_EQ(Open(L"C:\\labels\\ok.ini").handled, 1) << DescribeStandInStart();
@@ -73,9 +71,7 @@ TEST_F(ViewerTest, MissingViewerFailsAndKeepsTheEarlierOne) {
         EXPECT_EQ(a.handled, 0);
     }
     // The first viewer's handle is still the one asked: it runs.
-    Reply status = Code(LMCMD_VIEWER_STATUS);
-    EXPECT_EQ(status.handled, 1);
-    EXPECT_EQ(status.value, 0);
+    EXPECT_EQ(Code(LMCMD_VIEWER_STATUS), (Reply{1, 0}));
     EXPECT_EQ(Code(LMCMD_VIEWER_CLOSED).value, 0);
 
     EndStandIn(first);

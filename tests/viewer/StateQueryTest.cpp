@@ -22,13 +22,9 @@ TEST_F(ViewerTest, StatusBeforeTheAnnouncementIsTheStoredValue) {
     ASSERT_TRUE(WaitProcessGone(pid, 10000));
 
     // Gone, but it never announced a window: 1 and the stored 0.
-    Reply status = Code(LMCMD_VIEWER_STATUS);
-    EXPECT_EQ(status.handled, 1);
-    EXPECT_EQ(status.value, 0);
+    EXPECT_EQ(Code(LMCMD_VIEWER_STATUS), (Reply{1, 0}));
     // Its end shows through the process.
-    Reply closed = Code(LMCMD_VIEWER_CLOSED);
-    EXPECT_EQ(closed.handled, 1);
-    EXPECT_EQ(closed.value, 1);
+    EXPECT_EQ(Code(LMCMD_VIEWER_CLOSED), (Reply{1, 1}));
 }
 
 TEST_F(ViewerTest, AnnouncedViewerGoneWithoutStatus) {
@@ -41,9 +37,7 @@ TEST_F(ViewerTest, AnnouncedViewerGoneWithoutStatus) {
     ASSERT_TRUE(WaitProcessGone(pid, 10000));
     ASSERT_EQ(log().ReadKind(L"announced").size(), 1u);
 
-    Reply status = Code(LMCMD_VIEWER_STATUS);
-    EXPECT_EQ(status.handled, 0);
-    EXPECT_EQ(status.value, 0);
+    EXPECT_EQ(Code(LMCMD_VIEWER_STATUS), (Reply{0, 0}));
     // A send to a window that no longer exists counts as done.
     EXPECT_EQ(Await(SendValues(1, 1)).handled, 1);
     EXPECT_EQ(Code(LMCMD_VIEWER_CLOSED).value, 1);
@@ -72,24 +66,18 @@ TEST_F(ViewerTest, AReportedStatusIsKeptWhileAndAfterTheViewerRuns) {
     ASSERT_NE(last, 0u);
     EndStandIn(last);
     ASSERT_TRUE(WaitProcessGone(last, 5000));
-    Reply status = Code(LMCMD_VIEWER_STATUS);
-    EXPECT_EQ(status.handled, 1);
-    EXPECT_EQ(status.value, 5);
+    EXPECT_EQ(Code(LMCMD_VIEWER_STATUS), (Reply{1, 5}));
 }
 
 TEST_F(ViewerTest, ClosedBeforeAnyLaunchStaysSet) {
     env.Set(L"Announce", L"0");
     StartMonitor();
-    Reply before = Code(LMCMD_VIEWER_CLOSED);
-    EXPECT_EQ(before.handled, 1);
-    EXPECT_EQ(before.value, 1);
+    EXPECT_EQ(Code(LMCMD_VIEWER_CLOSED), (Reply{1, 1}));
 
     ASSERT_EQ(Open(L"").handled, 1) << DescribeStandInStart();
     const DWORD pid = ViewerPid();
     ASSERT_NE(pid, 0u);
-    Reply after = Code(LMCMD_VIEWER_CLOSED);
-    EXPECT_EQ(after.handled, 1);
-    EXPECT_EQ(after.value, 1);
+    EXPECT_EQ(Code(LMCMD_VIEWER_CLOSED), (Reply{1, 1}));
 
     // The monitor's end leaves the viewer running.
     StopMonitor();
@@ -108,7 +96,5 @@ TEST_F(ViewerTest, TheViewersOwnReportOfItsEndCounts) {
 
     ASSERT_TRUE(log().WaitForCount(L"closed", 1, 10000));
     ASSERT_TRUE(IsProcessRunning(pid));
-    Reply closed = Code(LMCMD_VIEWER_CLOSED);
-    EXPECT_EQ(closed.handled, 1);
-    EXPECT_EQ(closed.value, 1);
+    EXPECT_EQ(Code(LMCMD_VIEWER_CLOSED), (Reply{1, 1}));
 }

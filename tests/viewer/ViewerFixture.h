@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "link/RequestCodes.h"
@@ -13,13 +14,18 @@
 #include "tests/support/Spooler.h"
 #include "tests/viewer/ViewerHarness.h"
 
-// An answer reduced to what the tests compare. A request that was not
-// answered in time reads as -1 in both fields: it fails the comparison
-// instead of being read (its bytes are missing).
+// An answer reduced to what the viewer tests expect of it: nHandled and the
+// first payload word, compared as one (EXPECT_EQ(Code(...), (Reply{1, 0}))).
+// A request that was not answered in time reads as -1 in both fields: it
+// fails the comparison instead of being read (its bytes are missing).
 struct Reply {
     int32_t handled = -1;
     int32_t value = -1;
+    bool operator==(const Reply&) const = default;
 };
+inline void PrintTo(const Reply& reply, std::ostream* out) {
+    *out << "{nHandled " << reply.handled << ", value " << reply.value << "}";
+}
 inline Reply ToReply(const SpoolerAnswer& a) {
     if (!a.received) return {};
     return Reply{a.Handled(), a.Value()};
@@ -30,7 +36,6 @@ protected:
     void SetUp() override {
         LM_SKIP_WITHOUT(MachineNeed::StandInViewer);
         ASSERT_TRUE(InstallStandIn());
-        m_dir = MakeTempDir(L"lmviewer");
         ASSERT_FALSE(m_dir.empty());
         m_log = StandInLog(m_dir + L"events.log");
         env.Set(L"Log", m_log.Path());
@@ -41,7 +46,6 @@ protected:
     void TearDown() override {
         if (m_started) StopMonitor();
         EndStandIns(m_log);
-        RemoveFolder(m_dir);
     }
 
     void StartMonitor() {
@@ -91,7 +95,8 @@ protected:
     HWND monitor = nullptr;
 
 private:
-    std::wstring m_dir;
+    const TempFolder m_folder{L"lmviewer"};  // goes after TearDown has ended the stand-ins
+    const std::wstring m_dir = m_folder.path();
     StandInLog m_log{L""};
     bool m_started = false;
 };

@@ -6,6 +6,7 @@
 #include "framework/Handle.h"
 #include "tests/support/Poll.h"
 #include "tests/support/Process.h"
+#include "tools/common/Text.h"
 
 namespace {
 constexpr wchar_t kStandInName[] = L"ZemBmpViewer.exe";
@@ -19,14 +20,6 @@ bool ReadWholeFile(const std::wstring& path, std::string& out) {
     DWORD n = 0;
     while (::ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr) && n > 0) out.append(buffer, n);
     return true;
-}
-
-std::wstring FromUtf8(const std::string& s) {
-    if (s.empty()) return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
 }
 
 StandInEvent ParseLine(const std::wstring& line) {
@@ -173,19 +166,6 @@ void EndStandIn(DWORD pid) {
 
 void EndStandIns(const StandInLog& log) {
     for (const StandInEvent& e : log.ReadKind(L"start")) EndStandIn(static_cast<DWORD>(e.Number(L"pid")));
-}
-
-void RemoveFolder(const std::wstring& dir) {
-    if (dir.empty()) return;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileW((dir + L"*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ::DeleteFileW((dir + found.cFileName).c_str());
-        } while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-    }
-    ::RemoveDirectoryW(dir.c_str());
 }
 
 StandInRemoved::StandInRemoved() {

@@ -68,9 +68,6 @@ void EndStandIn(DWORD pid);
 // Ends every stand-in named in the log's start lines that still runs.
 void EndStandIns(const StandInLog& log);
 
-// Deletes the files in a folder, then the folder (best effort).
-void RemoveFolder(const std::wstring& dir);
-
 // Takes the stand-in out of the system directory and puts it back when it goes.
 class StandInRemoved {
 public:

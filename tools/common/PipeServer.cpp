@@ -70,9 +70,10 @@ PipeServer::PipeServer(std::wstring_view serverName) : readBuffer_(kMaxMessage) 
                                  kPipeBuffer, kPipeBuffer, 0, security.get()));
     if (!pipe_) {
         const DWORD error = GetLastError();
-        problem_ = L"cannot create pipe " + name + L": " +
-                   (error == ERROR_ACCESS_DENIED || error == ERROR_PIPE_BUSY ? std::wstring(L"the name is already in use")
-                                                                             : SystemMessage(error));
+        problem_ =
+            L"cannot create pipe " + name + L": " +
+            (error == ERROR_ACCESS_DENIED || error == ERROR_PIPE_BUSY ? std::wstring(L"the name is already in use")
+                                                                      : SystemMessage(error));
         return;
     }
     connectEvent_ = CHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr));

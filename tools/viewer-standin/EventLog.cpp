@@ -1,4 +1,5 @@
 #include "EventLog.h"
+#include "tools/common/Text.h"
 
 CEventLog::CEventLog(const std::wstring& path) {
     if (path.empty()) return;
@@ -9,12 +10,7 @@ CEventLog::CEventLog(const std::wstring& path) {
 void CEventLog::Write(const std::wstring& line) {
     if (!m_file) return;
     const std::wstring text = line + L"\n";
-    const int bytes =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return;
-    std::string utf8(static_cast<size_t>(bytes), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr,
-                          nullptr);
+    const std::string utf8 = ToUtf8(text);
     DWORD written = 0;
     ::WriteFile(m_file.Get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
 }
