@@ -7,7 +7,8 @@
 // GUARDED requests a wrong request length makes it fault.
 //
 // LM_FAKEMON_MODE changes how requests other than exit are served:
-//   serve (default), twice (answer twice), closeonly (release, no answer),
+//   serve (default), twice (answer twice), closetwice (release twice),
+//   closeonly (release, no answer),
 //   noclose (answer, never release), silent (neither), short (answer 100
 //   bytes), crash (the process dies with exit code 42 on its first request),
 //   hang (exit requests, also the link's own, are ignored: nothing answers,
@@ -91,6 +92,7 @@ void Serve(HWND window, const LMCALLBACKDATA& data) {
     }
     if (mode == L"twice") RtouResponseMessage(g_state.server, data.hMessage, &response, sizeof response);
     if (mode != L"noclose") RtouCloseMessage(g_state.server, data.hMessage);
+    if (mode == L"closetwice") RtouCloseMessage(g_state.server, data.hMessage);
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {

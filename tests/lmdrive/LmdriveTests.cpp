@@ -355,6 +355,16 @@ TEST(Lmdrive, EachFailureHasItsOwnStatus) {
     }
 }
 
+// The monitor releases a request twice: the link's FAULT frame for the
+// second release is a protocol error, reported as an error line.
+TEST(Lmdrive, AReleaseOfARequestTheLinkNoLongerHoldsIsAProtocolError) {
+    const ScopedEnv mode(L"LM_FAKEMON_MODE", L"closetwice");
+    const ProcessResult run = Drive({L"--monitor", FakeMonitor(), L"nop", L"exit"});
+    EXPECT_EQ(run.exitCode, 7u) << run.err;
+    EXPECT_NE(run.out.find("\"release of a handle the link does not hold\""), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("released a request handle the link does not hold"), std::string::npos) << run.err;
+}
+
 TEST(Lmdrive, MonitorExitCodeIsReported) {
     const ScopedEnv code(L"LM_FAKEMON_EXITCODE", L"3");
     const ProcessResult run = Drive({L"--monitor", FakeMonitor(), L"nop", L"exit"});

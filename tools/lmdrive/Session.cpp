@@ -13,6 +13,10 @@
 
 namespace {
 
+std::wstring TooLongMessage() {
+    return L"the monitor sent a frame longer than " + std::to_wstring(PipeServer::kMaxMessage) + L" bytes";
+}
+
 JsonObject& AddCode(JsonObject& json, int32_t code) {
     json.Int("code", code);
     const std::string_view name = CodeName(code);
@@ -112,7 +116,7 @@ void Session::Await(uint32_t id) {
         switch (pipe_->ReadMessage(message, static_cast<DWORD>(deadline - now))) {
         case PipeServer::Read::Message: OnFrame(message); break;
         case PipeServer::Read::TimedOut: break;
-        case PipeServer::Read::TooLong: Fail(kExitProtocol, L"the monitor sent a frame longer than 8208 bytes"); break;
+        case PipeServer::Read::TooLong: Fail(kExitProtocol, TooLongMessage()); break;
         case PipeServer::Read::Broken:
             AbortWith(track, kExitMonitorGone, LinkLostReason() + L" before the request was done");
         }
@@ -239,7 +243,7 @@ void Session::DrainFor(DWORD ms) {
         if (read == PipeServer::Read::Message) {
             OnFrame(message);
         } else if (read == PipeServer::Read::TooLong) {
-            Fail(kExitProtocol, L"the monitor sent a frame longer than 8208 bytes");
+            Fail(kExitProtocol, TooLongMessage());
         } else {
             return;
         }

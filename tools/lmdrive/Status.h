@@ -10,7 +10,7 @@ enum ExitStatus : int {
     kExitConnect = 4,      // the monitor did not connect in time, or another process did
     kExitTimeout = 5,      // no answer within the time-out
     kExitMonitorGone = 6,  // the monitor ended or dropped the link with requests outstanding
-    kExitProtocol = 7,     // missing, duplicate or out-of-order answers or releases; bad frames
+    kExitProtocol = 7,     // missing, duplicate or out-of-order answers or releases; bad or FAULT frames
     kExitNoEnd = 8,        // the monitor did not end in time at the end; lmdrive ended it
     kExitMonitorCode = 9,  // the monitor ended with a non-zero exit code
     kExitExpect = 10,      // a check did not hold: expect, expect-topmost, expect-gone, text expect=
