@@ -10,6 +10,7 @@
 
 #include "tests/lmdrive/DriverRun.h"
 #include "tests/support/TestWindow.h"
+#include "tools/common/Text.h"
 
 namespace accesstest {
 
@@ -57,7 +58,7 @@ inline void RunRow(const Row& row, const wchar_t* captionStem) {
     lines.push_back(L"exit");
     const drivertest::DriveResult run = drivertest::Drive(lines);
     std::string script;
-    for (const std::wstring& line : lines) script += "  " + drivertest::Utf8(line) + "\n";
+    for (const std::wstring& line : lines) script += "  " + ToUtf8(line) + "\n";
     EXPECT_EQ(run.process.exitCode, 0u) << row.what << "\n" << script << run.process.out << run.process.err;
 }
 

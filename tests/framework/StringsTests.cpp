@@ -7,14 +7,9 @@
 #include "TestSupport.h"
 #include "tests/support/Resources.h"
 #include "framework/Strings.h"
+#include "tools/common/Text.h"
 
 namespace {
-
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
-}
 
 TEST(StringsTest, LoadsEntriesOfTheResourceModule) {
     struct Case {

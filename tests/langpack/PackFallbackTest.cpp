@@ -21,17 +21,12 @@
 #include "tests/golden/GoldenFiles.h"
 #include "tests/support/ProgressRequests.h"
 #include "tests/support/Session.h"
+#include "tools/common/Text.h"
 
 namespace {
 
 constexpr DWORD kWindowMs = 10000;
 constexpr DWORD kAnswerMs = 10000;
-
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
-}
 
 // Which module a row's dialog texts come from.
 enum class From { Exe, Pack };
@@ -145,7 +140,7 @@ void ExpectOk(const SpoolerAnswer& a) {
 TEST(PackFallback, EveryDialogShowsWithTheExecutablesResourceWhereThePackFails) {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.what);
-        golden::RunFolder folder(L"lmpackfallback");
+        const TempFolder folder(L"lmpackfallback", TempFolder::Keep::OnFailure);
         ASSERT_FALSE(folder.path().empty());
         const std::wstring monitor = LayMonitor(folder.path(), row);
         ASSERT_FALSE(monitor.empty()) << "cannot lay the monitor and its pack";

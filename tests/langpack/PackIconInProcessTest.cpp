@@ -47,7 +47,7 @@ HINSTANCE Load(const Row& row, std::vector<std::unique_ptr<ResourceFile>>& kept)
         EXPECT_NE(kept.back()->Get(), nullptr) << "cannot load the pack";
         return kept.back()->Get();
     }
-    golden::RunFolder folder(L"lmpackicon");
+    const TempFolder folder(L"lmpackicon", TempFolder::Keep::OnFailure);
     std::ofstream(std::filesystem::path(folder.path() + L"LabelMonitorLOC.dll"), std::ios::binary)
         << "This is no library, only a file of its name.\r\n";
     const HINSTANCE none = LoadLanguageResourceLibrary(folder.path() + L"LabelMonitor.exe", {L"LOC"});

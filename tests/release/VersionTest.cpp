@@ -12,6 +12,7 @@
 
 #include "lmversion.h"
 #include "tests/support/Process.h"
+#include "tools/common/Text.h"
 
 namespace {
 
@@ -36,20 +37,12 @@ const Binary kBinaries[] = {
      L"Spooler-side stand-in that drives the status monitor (tests and scripts)"},
 };
 
-std::string Narrow(const std::wstring& text);
-
 // Test names and messages show the file.
 void PrintTo(const Binary& binary, std::ostream* out) { *out << Narrow(binary.file); }
 
 std::wstring Widen(const char* text) {
     std::wstring out;
     for (; *text; ++text) out.push_back(static_cast<wchar_t>(*text));
-    return out;
-}
-
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
     return out;
 }
 
