@@ -25,24 +25,26 @@ cmake "$BUILD" -DCMAKE_C_COMPILER_LAUNCHER="$apart" -DCMAKE_CXX_COMPILER_LAUNCHE
 rm -rf "$OUTPUTS"
 status=0
 # The bench programs are not part of "all"; lmbench brings the floor program.
-cmake --build "$BUILD" -j"$(nproc)" --target all lmbench >"$LOG" 2>&1 || status=$?
+# make's --output-sync keeps each target's own output (resource compiles,
+# post-build steps) in one piece in the merged stream as well.
+cmake --build "$BUILD" -j"$(nproc)" --target all lmbench -- --output-sync=target >"$LOG" 2>&1 || status=$?
 
-# GNU ld notes each read-only COMDAT (typeinfo, std::string::npos) that
-# clang's objects and libstdc++.a both hold: "libstdc++.a(member): duplicate
-# section `.rdata$...' has different size". GCC's assembler pads these
-# sections, clang's does not; the contents are the same and the linker keeps
-# one. Every other diagnostic counts, a duplicate section of code or data too.
-# A finding is printed after what its command made.
-benign='libstdc\+\+\.a\([^)]*\): duplicate section `\.rdata\$[^'"'"']*'"'"' has different size$'
+# Every diagnostic counts. (Its programs link with lld, which, unlike GNU ld,
+# does not note the read-only COMDATs that clang's objects and libstdc++.a
+# both hold.) A finding is printed after what its command made.
+pattern='(^|[: ])(warning|error)[: ]|duplicate section'
 findings=""
 if [ -d "$OUTPUTS" ]; then
     for log in "$OUTPUTS"/*.log; do
         made="$(head -n 1 "$log")"
-        found="$(tail -n +2 "$log" | grep -v -E -e "$benign" \
-                 | grep -i -E -e '(^|[: ])(warning|error)[: ]' -e 'duplicate section' || true)"
+        found="$(tail -n +2 "$log" | grep -i -E -e "$pattern" || true)"
         [ -z "$found" ] || findings+="$(printf '%s\n' "$found" | sed "s|^|$made: |")"$'\n'
     done
 fi
+# What no launched command wrote (the resource compiler, post-build steps)
+# is read from the merged stream, once.
+others="$(grep -i -E -e "$pattern" "$LOG" | grep -v -x -F -f <(tail -q -n +2 "$OUTPUTS"/*.log 2>/dev/null) || true)"
+[ -z "$others" ] || findings+="$(printf '%s\n' "$others" | sed "s|^|build log: |")"$'\n'
 findings="$(printf '%s' "$findings" | sort)"
 if [ -n "$findings" ]; then
     printf '%s\n' "$findings" | head -n 50

@@ -17,6 +17,7 @@
 #include <dbghelp.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "framework/Handle.h"
@@ -36,20 +37,16 @@ public:
             path_ = path;
             return;
         }
-        folder_ = MakeTempDir(L"lmdump");
-        path_ = folder_ + L"LabelMonitor.dmp";
-    }
-    ~DumpFile() {
-        if (folder_.empty()) return;
-        ::DeleteFileW(path_.c_str());
-        ::RemoveDirectoryW(folder_.c_str());
+        folder_.emplace(L"lmdump");
+        path_ = folder_->path() + L"LabelMonitor.dmp";
     }
     DumpFile(const DumpFile&) = delete;
     DumpFile& operator=(const DumpFile&) = delete;
     const std::wstring& Path() const { return path_; }
 
 private:
-    std::wstring folder_, path_;
+    std::optional<TempFolder> folder_;
+    std::wstring path_;
 };
 
 using MainThreadDump = MonitorSession;
