@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "framework/Dpi.h"
+#include "framework/Icons.h"
 #include "framework/Strings.h"
 
 CCheckDialog::CCheckDialog(UINT templateId, LPCWSTR title, HWND parent)
@@ -29,8 +30,11 @@ void CCheckDialog::ShowIcons(UINT dpi) {
     // The first control of each check template, the system's warning sign.
     HWND sign = ::GetWindow(m_hWnd, GW_CHILD);
     if (!sign || (::GetWindowLongW(sign, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) return;
-    const HICON icon = SystemIconAtSize(IDI_WARNING, MetricForDpi(SM_CXICON, dpi));
-    // Without it the static keeps the icon it has.
+    // The static keeps the icon it has when that is of the size already (the
+    // template's, at the system DPI), or when there is no other.
+    const int size = MetricForDpi(SM_CXICON, dpi);
+    if (IconSizeOf(reinterpret_cast<HICON>(::SendMessageW(sign, STM_GETICON, 0, 0))).cx == size) return;
+    const HICON icon = SystemIconAtSize(IDI_WARNING, size);
     if (icon) ::SendMessageW(sign, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
 }
 

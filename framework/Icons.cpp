@@ -75,6 +75,17 @@ size_t KeptIconCount() {
     return g_kept.size();
 }
 
+SIZE IconSizeOf(HICON icon) {
+    ICONINFO info{};
+    if (!icon || !::GetIconInfo(icon, &info)) return {};
+    // The info's bitmaps are copies, ours to delete.
+    const CScoped<GdiObjectTraits<HBITMAP>> color(info.hbmColor), mask(info.hbmMask);
+    BITMAP bm{};
+    ::GetObjectW(color ? color.Get() : mask.Get(), sizeof bm, &bm);
+    // A monochrome icon's mask holds the AND and the XOR image, one above the other.
+    return {bm.bmWidth, color ? bm.bmHeight : bm.bmHeight / 2};
+}
+
 void CWindowIcons::Set(HWND hWnd, HINSTANCE module, UINT id, UINT dpi) {
     m_big = IconAtSize(module, id, MetricForDpi(SM_CXICON, dpi));
     m_small = IconAtSize(module, id, MetricForDpi(SM_CXSMICON, dpi));

@@ -30,6 +30,8 @@ HICON SystemIconAtSize(LPCWSTR name, int size);
 // How many icons are kept: it grows with the sizes asked for, never with the
 // number of asks.
 size_t KeptIconCount();
+// The width and height of `icon` in pixels; 0 by 0 for none.
+SIZE IconSizeOf(HICON icon);
 
 // A window's big and small icon for its DPI: icon `id` of `module` at
 // SM_CXICON and SM_CXSMICON of `dpi` (IconAtSize), set with WM_SETICON; set

@@ -52,16 +52,6 @@ private:
     DpiCalls m_calls;
 };
 
-SIZE IconSize(HICON icon) {
-    ICONINFO info{};
-    if (!icon || !::GetIconInfo(icon, &info)) return {};
-    BITMAP bm{};
-    ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
-    if (info.hbmColor) ::DeleteObject(info.hbmColor);
-    if (info.hbmMask) ::DeleteObject(info.hbmMask);
-    return {bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
-}
-
 HICON WindowIcon(HWND hWnd, WPARAM which) {
     return reinterpret_cast<HICON>(::SendMessageW(hWnd, WM_GETICON, which, 0));
 }
@@ -156,11 +146,11 @@ TEST_F(DialogsAtOtherScales, IconsComeAtTheSizesOfTheDialogsDpi) {
         const HWND dlg = run.Window();
         ASSERT_NE(dlg, nullptr);
         const HICON big = WindowIcon(dlg, ICON_BIG), small = WindowIcon(dlg, ICON_SMALL);
-        EXPECT_EQ(IconSize(big).cx, c.big);
-        EXPECT_EQ(IconSize(big).cy, c.big);
-        EXPECT_EQ(IconSize(small).cx, c.small);
-        EXPECT_EQ(IconSize(small).cy, c.small);
-        EXPECT_EQ(IconSize(SignIcon(dlg)).cx, c.big);
+        EXPECT_EQ(IconSizeOf(big).cx, c.big);
+        EXPECT_EQ(IconSizeOf(big).cy, c.big);
+        EXPECT_EQ(IconSizeOf(small).cx, c.small);
+        EXPECT_EQ(IconSizeOf(small).cy, c.small);
+        EXPECT_EQ(IconSizeOf(SignIcon(dlg)).cx, c.big);
         for (const auto& [icon, size] : {std::pair{big, c.big}, std::pair{small, c.small}}) {
             const HICON icon101 = static_cast<HICON>(
                 ::LoadImageW(m_resources.Get(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, size, size, 0));
@@ -185,8 +175,8 @@ TEST_F(DialogsAtOtherScales, EveryDialogTakesItsIconsFromTheCommonBase) {
     });
     const HWND dlg = uiauto::WaitForWindow(caption, 10000, ::GetCurrentProcessId());
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(IconSize(WindowIcon(dlg, ICON_BIG)).cx, 48);
-    EXPECT_EQ(IconSize(WindowIcon(dlg, ICON_SMALL)).cx, 24);
+    EXPECT_EQ(IconSizeOf(WindowIcon(dlg, ICON_BIG)).cx, 48);
+    EXPECT_EQ(IconSizeOf(WindowIcon(dlg, ICON_SMALL)).cx, 24);
     ::SendMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(runner.Wait(5000));
 }
@@ -263,7 +253,7 @@ TEST_F(DialogsAtOtherScales, WithoutTheSystemsScalingADialogScalesItselfAsItCome
     EXPECT_TRUE(SameRect(ClientRectOf(::GetDlgItem(dlg, IDOK)), Scaled(at96(34, 51, 50, 14), 144, 96)));
     EXPECT_TRUE(SameRect(ClientRectOf(::GetDlgItem(dlg, IDC_NODISPLAY)), Scaled(at96(39, 69, 95, 10), 144, 96)));
     EXPECT_EQ(FontHeight(::GetDlgItem(dlg, IDOK)), ::MulDiv(FontHeight(dlg), 144, 96));
-    EXPECT_EQ(IconSize(WindowIcon(dlg, ICON_BIG)).cx, 48);
+    EXPECT_EQ(IconSizeOf(WindowIcon(dlg, ICON_BIG)).cx, 48);
 }
 
 // A move to a monitor of another DPI (WM_DPICHANGED). Per-monitor v1: the
@@ -288,9 +278,9 @@ TEST_F(DialogsAtOtherScales, AMoveToAnotherScaleScalesLayoutOrOnlyIcons) {
         g_dpi = 144;
         RECT suggested = Scaled(window, 144, 96);
         ::SendMessageW(dlg, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
-        EXPECT_EQ(IconSize(WindowIcon(dlg, ICON_BIG)).cx, 48);
-        EXPECT_EQ(IconSize(WindowIcon(dlg, ICON_SMALL)).cx, 24);
-        EXPECT_EQ(IconSize(SignIcon(dlg)).cx, 48);
+        EXPECT_EQ(IconSizeOf(WindowIcon(dlg, ICON_BIG)).cx, 48);
+        EXPECT_EQ(IconSizeOf(WindowIcon(dlg, ICON_SMALL)).cx, 24);
+        EXPECT_EQ(IconSizeOf(SignIcon(dlg)).cx, 48);
         const std::vector<RECT> moved = ChildRects(dlg);
         ASSERT_EQ(moved.size(), before.size());
         RECT now{};
@@ -308,7 +298,7 @@ TEST_F(DialogsAtOtherScales, AMoveToAnotherScaleScalesLayoutOrOnlyIcons) {
         ::SendMessageW(dlg, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&window));
         const std::vector<RECT> back = ChildRects(dlg);
         for (size_t i = 1; i < before.size(); ++i) EXPECT_TRUE(SameRect(back[i], before[i])) << i;
-        EXPECT_EQ(IconSize(WindowIcon(dlg, ICON_BIG)).cx, 32);
+        EXPECT_EQ(IconSizeOf(WindowIcon(dlg, ICON_BIG)).cx, 32);
     }
 }
 
