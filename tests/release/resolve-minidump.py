@@ -166,6 +166,9 @@ def main():
             ok = False
         dumped = codeview(image.codeview)
         print(f"exe's CodeView record:  GUID {dumped[0]} age {dumped[1]} {dumped[2]}" if dumped else "exe: none")
+    if not (folder / "LabelMonitor.pdb").is_file():
+        print(f"FAIL: no LabelMonitor.pdb in {folder}")
+        return 1
     pdb = pdb_identity(folder / "LabelMonitor.pdb")
     print(f"LabelMonitor.pdb:       GUID {pdb[0]} age {pdb[1]}")
     if dumped is None or dumped[:2] != pdb:
