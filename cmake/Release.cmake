@@ -3,7 +3,8 @@
 # Same bytes: two builds of one commit, in two folders at two times, give the
 # same binaries. Their causes, fixed where they arise:
 #   - paths: the source folder is mapped to a fixed name in __FILE__ and in
-#     debug data (-ffile-prefix-map); the build folder appears in neither;
+#     debug data (-ffile-prefix-map); the build folder appears in neither
+#     (what clang 14 still records of the source folder: docs/deploy.md);
 #   - the PE time stamp: GNU ld writes none (--no-insert-timestamp); lld
 #     writes a hash of the image in its place, and derives the symbols file's
 #     identity from the same hash (/Brepro);
