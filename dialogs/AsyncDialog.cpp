@@ -1,6 +1,7 @@
 #include "dialogs/AsyncDialog.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "dialogs/ThreadSteps.h"
@@ -331,9 +332,10 @@ bool CMainWnd::StartAsyncDialog(UINT (*proc)(LPVOID), CDialogSlot& slot) {
     starts.m_nRecorded = ++starts.m_nLastNumber;
     Step(ThreadStep::StartResuming);
     if (m_pDlgThread->ResumeThread() == static_cast<DWORD>(-1)) {
-        // The thread never ran and never will: nothing of this start is left.
-        // The thread it replaced is the recorded one again, and the dialog
-        // it replaced the slot's.
+        // The thread never ran and never will: nothing of this start is left
+        // (its object frees the start block; framework/Thread.h says what the
+        // C runtime keeps). The thread it replaced is the recorded one again,
+        // and the dialog it replaced the slot's.
         ::TerminateThread(m_pDlgThread->GetHandle(), 0);
         m_pDlgThread->Wait(kDialogThreadsEndMs);
         m_pDlgThread = std::move(replaced.thread);
@@ -401,14 +403,23 @@ bool CMainWnd::EndDialogThreads(DWORD timeoutMs) {
     m_pTapeFeedDlg.Close();
     m_pPrintingDlg.Close();
     m_pDakokuPrintDlg.Close();
-    std::vector<CNumberedThread>& threads = m_asyncStarts.m_arrReplaced;
-    if (m_pDlgThread) threads.push_back({m_asyncStarts.m_nRecorded, std::move(m_pDlgThread)});
-    m_asyncStarts.m_nRecorded = 0;
     const CDialogDeadline deadline(timeoutMs);
-    while (!threads.empty()) {
+    // Taken out of the bookkeeping before each wait: a start served inside it
+    // changes only the bookkeeping, and its thread is taken next round.
+    std::vector<CNumberedThread> threads;
+    for (;;) {
+        CAsyncStarts& starts = m_asyncStarts;
+        std::move(starts.m_arrReplaced.begin(), starts.m_arrReplaced.end(), std::back_inserter(threads));
+        starts.m_arrReplaced.clear();
+        if (m_pDlgThread) threads.push_back({starts.m_nRecorded, std::move(m_pDlgThread)});
+        starts.m_nRecorded = 0;
+        if (threads.empty()) return true;
         const HANDLE handles[] = {threads.back().thread->GetHandle()};
-        if (WaitServingSentMessages(handles, 1, deadline.Left()) != WAIT_OBJECT_0) return false;
+        if (WaitServingSentMessages(handles, 1, deadline.Left()) != WAIT_OBJECT_0) {
+            // Still running: kept, so that a later end waits for them again.
+            std::move(threads.begin(), threads.end(), std::back_inserter(starts.m_arrReplaced));
+            return false;
+        }
         threads.pop_back();
     }
-    return true;
 }

@@ -28,10 +28,13 @@
 // 6. A start whose signal does not come within kStartWaitMs is given up on
 //    (GiveUp): its dialog is late, and its hook takes no other thread's.
 // An end (CDialogSlot::End) marks the start under the slot's lock and sends
-// WM_LM_ENDDIALOG once the window is known, so no end is lost in any order; a
+// WM_LM_ENDDIALOG when the window is known by then; otherwise the dialog sees
+// the mark in WindowUp and ends itself, so no end is lost in any order. A
 // sheet count or a Cancel enabling sent before the window is known is kept
 // for it. Every send to a dialog goes through SendToDialog
-// (dialogs/AsyncDialog.cpp), within the request's one bound (CDialogDeadline).
+// (dialogs/AsyncDialog.cpp): an end within the request's one bound
+// (CDialogDeadline), the others (Send) within kDialogAnswerMs each; the
+// window's end (Close) posts.
 #pragma once
 #include <windows.h>
 

@@ -69,10 +69,17 @@ bool Responds(const ForegroundCalls& calls, HWND foreground) {
 CDialogHook::CDialogHook(HOOKPROC proc, DialogThreadKind kind, HandOffListener* listener) {
     t_kind = kind;
     t_listener = listener;
-    // Claimed first: once the main thread has given up on this dialog, it
-    // counts among the late ones before anything else can start.
+    // The hook in the slot is read before the claim: whatever it holds then
+    // was stored before the main thread could give up on this dialog and
+    // start the next one. Claimed next: once the main thread has given up on
+    // this dialog, it counts among the late ones before anything else can
+    // start. The hook read is taken only while the slot still holds it, so a
+    // thread slow after its claim never takes a hook stored after it.
+    HHOOK found = ZIVAVEvu.m_hHook.load();
     const bool onTime = !listener || listener->ClaimHookSlot();
-    if (onTime && g_lateDialogs.load() == 0) Unhook(ZIVAVEvu.m_hHook.exchange(nullptr));
+    const bool mayTake = found && onTime && g_lateDialogs.load() == 0;
+    Step(ThreadStep::HookClaimed);
+    if (mayTake && ZIVAVEvu.m_hHook.compare_exchange_strong(found, nullptr)) Unhook(found);
     const HHOOK mine = ::SetWindowsHookExW(WH_CALLWNDPROC, proc, nullptr, ::GetCurrentThreadId());
     t_ownHook = mine;
     // Into the slot only when it is empty: a hook another thread stored

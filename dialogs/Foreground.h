@@ -5,11 +5,12 @@
 // How it works:
 // 1. Every dialog thread body holds a CDialogHook for its run: a call-window
 //    hook on its own thread, kept in the application's one hook slot. A new
-//    thread removes whatever hook the slot holds; a thread's end removes only
-//    its own (each by one atomic exchange). While a dialog whose start the
-//    main thread gave up on is still coming up (a late dialog), no thread
-//    removes another's hook, and one that finds the slot taken keeps its
-//    hook to itself.
+//    thread removes the hook the slot held before it claimed the slot, if
+//    the slot still holds it; a thread's end removes only its own (each by
+//    one compare-exchange). While a dialog whose start the main thread gave
+//    up on is still coming up (a late dialog), no thread removes another's
+//    hook. A hook goes into the slot only when the slot is empty; one that
+//    finds it taken stays its thread's own, removed by that thread.
 // 2. The hook matches a dialog's caption against the main window's title at
 //    WM_LM_DIALOGSHOWN, which each dialog sends itself once its caption is
 //    set (also at WM_INITDIALOG for a synchronous dialog; a message box at
@@ -55,13 +56,13 @@ enum class DialogThreadKind {
 };
 
 // The hook of the current dialog thread. Construction records the thread's
-// kind and listener (null: none), removes whatever hook the slot holds
-// (whichever thread installed it), installs `proc` for the current thread and
-// records it in the slot (empty when installation failed). A late dialog's
-// thread, and any thread while a late dialog is coming up, removes nothing
-// and records its hook only in an empty slot. Remove(), or the destructor,
-// removes the thread's own hook (and empties the slot when the slot still
-// holds it); another thread's hook stays.
+// kind and listener (null: none), removes the hook the slot held before the
+// claim (whichever thread installed it) if the slot still holds it, installs
+// `proc` for the current thread and records it in the slot when the slot is
+// empty. A late dialog's thread, and any thread while a late dialog is coming
+// up, removes nothing. Remove(), or the destructor, removes the thread's own
+// hook (and empties the slot when the slot still holds it); another thread's
+// hook stays.
 class CDialogHook {
 public:
     explicit CDialogHook(HOOKPROC proc, DialogThreadKind kind = DialogThreadKind::Other,

@@ -14,6 +14,7 @@ enum class ThreadStep {
     StartFinishing,  // a request served inside that wait finishes the start first
     // Asynchronous dialog thread.
     ThreadStarted,  // first thing in the thread body, before it takes its start
+    HookClaimed,    // the hook slot claimed (on time or late), before the hook found there is taken
     Published,      // the dialog is published in its slot, before its modal loop
     WindowUp,       // the window is recorded in the slot, before the announce
     Announced,      // the announce is over, the start signalled

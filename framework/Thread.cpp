@@ -19,34 +19,47 @@ bool TakeInjectedFailure(std::atomic<int>& requests = g_failNextStarts) noexcept
     return false;
 }
 
-// What the new thread runs; the thread owns it once it has been let run.
-struct StartBlock {
+}  // namespace
+
+// What the new thread runs: its object's until a resume lets the thread run,
+// the thread's from then on.
+struct CWinThread::CStartBlock {
     AFX_THREADPROC proc;
     LPVOID param;
+
+    static unsigned __stdcall Entry(void* p) {
+        const std::unique_ptr<CStartBlock> start(static_cast<CStartBlock*>(p));
+        try {
+            return start->proc(start->param);
+        } catch (...) {
+            // Nothing escapes into the system's thread start.
+            return kThreadExceptionExitCode;
+        }
+    }
 };
 
-unsigned __stdcall ThreadEntry(void* p) {
-    std::unique_ptr<StartBlock> start(static_cast<StartBlock*>(p));
-    try {
-        return start->proc(start->param);
-    } catch (...) {
-        // Nothing escapes into the system's thread start.
-        return kThreadExceptionExitCode;
-    }
-}
+CWinThread::CWinThread() noexcept = default;
 
-}  // namespace
+CWinThread::~CWinThread() = default;
 
 void AfxFailNextThreadStarts(int n) noexcept { g_failNextStarts.store(n > 0 ? n : 0); }
 
 void AfxFailNextThreadResumes(int n) noexcept { g_failNextResumes.store(n > 0 ? n : 0); }
 
-DWORD CWinThread::ResumeThread() const noexcept {
+DWORD CWinThread::ResumeThread() noexcept {
     if (TakeInjectedFailure(g_failNextResumes)) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return static_cast<DWORD>(-1);
     }
-    return ::ResumeThread(m_hThread.Get());
+    return LetRun();
+}
+
+DWORD CWinThread::LetRun() noexcept {
+    // The thread's before it can run; back here when it cannot.
+    CStartBlock* start = m_pStart.release();
+    const DWORD previous = ::ResumeThread(m_hThread.Get());
+    if (previous == static_cast<DWORD>(-1)) m_pStart.reset(start);
+    return previous;
 }
 
 std::unique_ptr<CWinThread> AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT stackSize, DWORD flags,
@@ -61,27 +74,24 @@ std::unique_ptr<CWinThread> AfxBeginThread(AFX_THREADPROC proc, LPVOID param, in
     }
     // Everything that can fail to allocate is made before the thread exists.
     std::unique_ptr<CWinThread> object(new (std::nothrow) CWinThread());
-    std::unique_ptr<StartBlock> start(new (std::nothrow) StartBlock{proc, param});
-    if (!object || !start) {
+    if (object) object->m_pStart.reset(new (std::nothrow) CWinThread::CStartBlock{proc, param});
+    if (!object || !object->m_pStart) {
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     unsigned id = 0;
     // Suspended, so the priority is in place before the body runs.
-    CHandle thread(
-        reinterpret_cast<HANDLE>(::_beginthreadex(sa, stackSize, &ThreadEntry, start.get(), CREATE_SUSPENDED, &id)));
-    if (!thread) return nullptr;
-    ::SetThreadPriority(thread.Get(), priority);
-    if (!(flags & CREATE_SUSPENDED) && ::ResumeThread(thread.Get()) == static_cast<DWORD>(-1)) {
-        // It never ran, so the start block is still ours to free.
+    object->m_hThread.Reset(reinterpret_cast<HANDLE>(::_beginthreadex(sa, stackSize, &CWinThread::CStartBlock::Entry,
+                                                                      object->m_pStart.get(), CREATE_SUSPENDED, &id)));
+    if (!object->m_hThread) return nullptr;
+    object->m_nThreadID = id;
+    ::SetThreadPriority(object->GetHandle(), priority);
+    if (!(flags & CREATE_SUSPENDED) && object->LetRun() == static_cast<DWORD>(-1)) {
+        // It never ran: the object, going now, frees the start block.
         const DWORD error = ::GetLastError();
-        ::TerminateThread(thread.Get(), 0);
+        ::TerminateThread(object->GetHandle(), 0);
         ::SetLastError(error);
         return nullptr;
     }
-    // From here on the thread frees the start block when its body returns.
-    start.release();  // NOLINT(bugprone-unused-return-value): ownership passed to the thread, which frees it
-    object->m_hThread = std::move(thread);
-    object->m_nThreadID = id;
     return object;
 }

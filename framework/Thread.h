@@ -5,8 +5,15 @@
 // object keeps the thread handle until the object itself is destroyed, so the
 // handle can be waited on at any time, also long after the thread has ended.
 // The object does not delete itself and does not wait when it is destroyed; it
-// only closes its handle. An exception escaping the thread body is caught at
-// the thread's entry and ends the thread with kThreadExceptionExitCode.
+// only closes its handle. What the thread is to run (its start block) is the
+// object's until a resume lets the thread run, then the thread's, which frees
+// it when its body returns; so the object frees it for a thread that never
+// ran. An exception escaping the thread body is caught at the thread's entry
+// and ends the thread with kThreadExceptionExitCode.
+//
+// A thread created suspended is either let run or terminated before its
+// object goes. A thread terminated before it ran still leaves the C runtime's
+// own block for it allocated: only the thread's return frees that.
 #pragma once
 #include <windows.h>
 
@@ -31,6 +38,7 @@ std::unique_ptr<CWinThread> AfxBeginThread(AFX_THREADPROC proc, LPVOID param, in
 
 class CWinThread {
 public:
+    ~CWinThread();
     CWinThread(const CWinThread&) = delete;
     CWinThread& operator=(const CWinThread&) = delete;
 
@@ -41,16 +49,20 @@ public:
     DWORD Wait(DWORD milliseconds) const noexcept { return ::WaitForSingleObject(m_hThread.Get(), milliseconds); }
     // The thread's exit code; FALSE when it cannot be read (STILL_ACTIVE while running).
     BOOL GetExitCode(DWORD* pExitCode) const noexcept { return ::GetExitCodeThread(m_hThread.Get(), pExitCode); }
-    // Lets a thread started with CREATE_SUSPENDED run; the previous suspend count, or (DWORD)-1.
-    DWORD ResumeThread() const noexcept;
+    // Lets a thread started with CREATE_SUSPENDED run, handing it its start
+    // block; the previous suspend count, or (DWORD)-1 (the block stays here).
+    DWORD ResumeThread() noexcept;
 
 private:
     friend std::unique_ptr<CWinThread> AfxBeginThread(AFX_THREADPROC, LPVOID, int, UINT, DWORD,
                                                       LPSECURITY_ATTRIBUTES) noexcept;
-    CWinThread() noexcept = default;
+    struct CStartBlock;
+    CWinThread() noexcept;
+    DWORD LetRun() noexcept;
 
     CHandle m_hThread;
     DWORD m_nThreadID = 0;
+    std::unique_ptr<CStartBlock> m_pStart;  // until a resume hands it to the thread
 };
 
 // Test seam: the next n calls of AfxBeginThread fail as if the system had

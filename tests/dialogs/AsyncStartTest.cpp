@@ -3,8 +3,9 @@
 // time, a request sent to the main thread while it waits for a start, an open
 // served inside a request's send of an end, the next open right behind one
 // whose announce is held, an end that arrives during the hand-off's probe, a
-// dialog thread that is slow to end or stuck in its hand-off, and dialogs left
-// up when the main window object goes.
+// dialog thread that is slow to end or stuck in its hand-off, dialogs left
+// up when the main window object goes, and an open served inside the window's
+// end.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -721,6 +722,42 @@ TEST_F(AsyncStart, OpenWhoseThreadCannotRunLeavesTheEarlierDialogInItsSlot) {
     EXPECT_TRUE(ExitWithin(main.wnd, kUpMs));
     EXPECT_FALSE(::IsWindow(first));
     EXPECT_EQ(main.wnd.m_pDlgThread, nullptr);  // waited for by the exit
+}
+
+// The window's end waits for the dialog threads while serving sent
+// messages: an open served inside that wait (the window still there, a link
+// that delivers by send) starts a thread, which the end then waits for too;
+// a second one replaces the first as the recorded thread. The printing
+// thread is held at its end while the opens arrive.
+TEST_F(AsyncStart, OpenServedInsideTheWindowsEndIsWaitedForToo) {
+    MainScope main;
+    g_served = &main.wnd;
+    EXPECT_EQ(OpenPrinting(main.wnd, resp, L"終わり 1"), 1);
+    const HWND sink = CreateServeSink();
+    const StepHold hold(ThreadStep::ThreadEnding, 1);
+    auto open = MakeRequest<LMREQ_TAPEFEED>(LMCMD_TAPEFEED);
+    SetSlot(open.szCaption, L"終わり 2");
+    LMCALLBACKDATA data{78, &open};
+    int served = 0;
+    bool ended = false;
+    {
+        Later send(0, [&] {
+            if (!hold.WaitHeld()) return;
+            for (int i = 0; i < 2; ++i) {
+                DWORD_PTR ignored = 0;
+                served += ::SendMessageTimeoutW(sink, kServeMessage, LM_REQUEST_WPARAM, reinterpret_cast<LPARAM>(&data),
+                                                SMTO_NORMAL, kUpMs, &ignored) != 0;
+            }
+            hold.Release();
+        });
+        ended = main.wnd.EndDialogThreads(kUpMs);
+    }
+    EXPECT_EQ(served, 2);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(main.wnd.m_pDlgThread, nullptr) << "the thread started inside the wait was not waited for";
+    EXPECT_TRUE(main.wnd.m_asyncStarts.m_arrReplaced.empty());
+    ::DestroyWindow(sink);
+    g_served = nullptr;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // whose caption does or does not equal the main window's title receives the
 // messages the hooks watch, and only a match is shown, made topmost and put in
 // the foreground. Whatever the hook decides, the message goes on down the
-// hook chain.
+// hook chain. The hook slot as dialog threads share it, a late one among them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -174,6 +174,46 @@ TEST(HookSwap, ANewThreadTakesTheSlotAndKeepsItWhenTheOldOneEnds) {
         hook.Remove();
         EXPECT_EQ(ZIVAVEvu.m_hHook.load(), nullptr);
     }
+}
+
+// A dialog thread that claims the slot in time and then stalls before it
+// takes the hook it found there: the main thread gives up on it meanwhile,
+// and the next dialog thread stores its own hook in the slot. The late thread
+// leaves that hook alone, so the next dialog is still brought forward by it.
+TEST(HookSwap, ALateThreadStalledAfterItsClaimLeavesTheNextThreadsHook) {
+    MainWndScope scope;
+    scope.wnd.m_strTitle.Set(L"遅れた取り");
+    const auto late = std::make_shared<CAsyncStart>(CAsyncInputs{});
+    // However the test ends, the late dialog no longer counts as coming up.
+    const struct NoLongerLate {
+        const CAsyncStart& start;
+        ~NoLongerLate() { start.SetReady(); }
+    } noLongerLate{*late};
+    CHandle installed(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    CHandle proceed(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const StepHold hold(ThreadStep::HookClaimed, 1);
+    ModalRunner lateThread([&] {
+        CDialogHook hook(&DialogHookProc, DialogThreadKind::Progress, late.get());
+        ::SetEvent(installed.Get());
+        ::WaitForSingleObject(proceed.Get(), 10000);
+    });
+    ASSERT_TRUE(hold.WaitHeld());
+    late->GiveUp();
+    {
+        CDialogHook next(&DialogHookProc);
+        const HHOOK nextHook = ZIVAVEvu.m_hHook.load();
+        EXPECT_NE(nextHook, nullptr);
+        hold.Release();
+        ASSERT_EQ(::WaitForSingleObject(installed.Get(), 10000), WAIT_OBJECT_0);
+        EXPECT_EQ(ZIVAVEvu.m_hHook.load(), nextHook);
+
+        TestWindow popup(HiddenPopup(L"遅れた取り"));
+        ::SendMessageW(popup.Get(), WM_LM_DIALOGSHOWN, 0, 0);
+        EXPECT_TRUE(BroughtForward(popup.Get()));
+    }
+    ::SetEvent(proceed.Get());
+    EXPECT_TRUE(lateThread.Wait(10000));
+    EXPECT_EQ(ZIVAVEvu.m_hHook.load(), nullptr);
 }
 
 }  // namespace
