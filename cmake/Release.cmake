@@ -4,7 +4,8 @@
 # same binaries. Their causes, fixed where they arise:
 #   - paths: the source folder is mapped to a fixed name in __FILE__ and in
 #     debug data (-ffile-prefix-map); the build folder appears in neither
-#     (what clang 14 still records of the source folder: docs/deploy.md);
+#     (clang 14 still records the source folder in the command lines of
+#     its CodeView data: scripts/release.sh builds from one fixed path);
 #   - the PE time stamp: GNU ld writes none (--no-insert-timestamp); lld
 #     writes a hash of the image in its place, and derives the symbols file's
 #     identity from the same hash (/Brepro);

@@ -5,11 +5,13 @@
 # (cmake/Package.cmake), then proves them. Installs what is missing first, as
 # the other scripts do. Steps, each printed with what it found:
 #   1. build: the clang toolchain (lld writes the PDBs) into
-#      ${LM_RELEASE_BUILD_DIR:-build-release};
-#   2. same bytes: a second build of the same commit in another folder
-#      (${LM_RELEASE_CHECK_DIR:-build-release-check}), later; the SHA-256 of
-#      every binary and PDB of the two must agree, else the step names the
-#      files that differ. Both lists are kept in the first build's folder;
+#      ${LM_RELEASE_BUILD_DIR:-build-release}, from the checkout seen at one
+#      fixed path (below);
+#   2. same bytes: a second build, later, of a copy of the checkout at another
+#      path into another folder (${LM_RELEASE_CHECK_DIR:-build-release-check});
+#      the SHA-256 of every binary and PDB of the two must agree, else the
+#      step names the files that differ. Both lists are kept in the first
+#      build's folder;
 #   3. package: the Wine bench up, the kit's test list written (the programs
 #      list their tests there), cpack into dist/;
 #   4. the kit: unzipped into a fresh folder, its run-tests.cmd run through
@@ -28,9 +30,21 @@ export LM_FORCE_XVFB=1
 start=$SECONDS
 say() { echo "release: $* ($((SECONDS - start)) s)"; }
 
+# clang 14 records each compiler command line in the CodeView data, and with
+# it the source folder (in -I and the source file's name); no switch of its
+# own leaves that out. So every release builds its sources as seen at one
+# fixed path, a link to the checkout it builds, whatever folder that checkout
+# is in: two checkouts of one commit give the same bytes. One release at a time
+# on a machine holds the link (the lock), until its package is made.
+SOURCE=/tmp/labelmonitor-release-src
+exec 9>"/tmp/labelmonitor-release.lock"
+flock 9
+
+# build FOLDER CHECKOUT: the release build of CHECKOUT, seen at $SOURCE.
 build() {
     local dir="$1"
-    cmake -S "$ROOT" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/clang-mingw-w64-x86_64.cmake" \
+    ln -sfn "$2" "$SOURCE"
+    cmake -S "$SOURCE" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$SOURCE/cmake/clang-mingw-w64-x86_64.cmake" \
           -DCMAKE_BUILD_TYPE=Release >"$dir.configure.log" 2>&1 || { tail -n 30 "$dir.configure.log"; return 1; }
     cmake --build "$dir" -j"$(nproc)" >"$dir/build.log" 2>&1 || { tail -n 30 "$dir/build.log"; return 1; }
 }
@@ -39,12 +53,22 @@ hashes() { (cd "$1/bin" && find . -type f \( -name '*.exe' -o -name '*.dll' -o -
             sed 's|^\./||' | xargs sha256sum); }
 
 mkdir -p "$BUILD"
-build "$BUILD"
+rm -f "$BUILD/CMakeCache.txt"  # configured anew: an earlier cache may name another source path
+build "$BUILD" "$ROOT"
 say "1. built $(find "$BUILD/bin" -name '*.exe' | wc -l) programs and $(find "$BUILD/bin" -name '*.dll' | wc -l) DLLs in $BUILD"
 
+# The copy: the files git knows of (committed or not, none it ignores), in a
+# folder of another name and depth.
+copy="$(mktemp -d /tmp/labelmonitor-release-copy.XXXXXX)/another/checkout"
+mkdir -p "$copy"
+(cd "$ROOT" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$copy" 2>/dev/null) ||
+    { echo "release: could not copy the checkout to $copy"; exit 1; }
+# The copy has no git: its commit and tags go where git archive puts them.
+git -C "$ROOT" log -1 --format='%H%n%D' >"$copy/cmake/commit.txt"
 rm -rf "$CHECK"
 mkdir -p "$CHECK"
-build "$CHECK"
+build "$CHECK" "$copy"
+ln -sfn "$ROOT" "$SOURCE"  # back to this checkout for the package
 hashes "$BUILD" >"$BUILD/sha256-first.txt"
 hashes "$CHECK" >"$BUILD/sha256-second.txt"
 if ! differ="$(diff "$BUILD/sha256-first.txt" "$BUILD/sha256-second.txt")"; then
@@ -52,8 +76,8 @@ if ! differ="$(diff "$BUILD/sha256-first.txt" "$BUILD/sha256-second.txt")"; then
     printf '%s\n' "$differ" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u | sed 's/^/release:   /'
     exit 1
 fi
-say "2. same bytes: $(wc -l <"$BUILD/sha256-first.txt") files identical in $BUILD and $CHECK (lists: $BUILD/sha256-first.txt, sha256-second.txt)"
-rm -rf "$CHECK" "$CHECK.configure.log"
+say "2. same bytes: $(wc -l <"$BUILD/sha256-first.txt") files identical in $BUILD and in $CHECK, built from a copy of the checkout at $copy (lists: $BUILD/sha256-first.txt, sha256-second.txt)"
+rm -rf "$CHECK" "$CHECK.configure.log" "${copy%/another/checkout}"
 
 export LM_BIN_DIR="$BUILD/bin"
 cleanup() { "$ROOT/scripts/bench.sh" down; }
@@ -63,6 +87,7 @@ cmake --build "$BUILD" --target lmkit_manifest
 rm -rf "$DIST"
 (cd "$BUILD" && cpack --config CPackConfig.cmake -B "$DIST" >"$BUILD/cpack.log" 2>&1) || { tail -n 30 "$BUILD/cpack.log"; exit 1; }
 rm -rf "$DIST/_CPack_Packages"
+flock -u 9
 (cd "$DIST" && sha256sum -c --quiet SHA256SUMS)
 say "3. packaged into $DIST:"
 (cd "$DIST" && stat -c 'release:   %n  %s bytes' -- *)
