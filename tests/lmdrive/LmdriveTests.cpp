@@ -150,6 +150,20 @@ TEST(Lmdrive, ScriptFileIsUtf8WithCommentsAndBlankLines) {
     EXPECT_NE(bad.err.find(":3:"), std::string::npos) << bad.err;
 }
 
+// A script that is not UTF-8 refuses the run: a stray continuation byte, a
+// sequence cut short, an overlong form, an encoded surrogate.
+TEST(Lmdrive, ScriptThatIsNotUtf8IsRefused) {
+    const char* const kBad[] = {"nop \x80\n", "nop \xE3\x81\n", "nop \xC0\xAF\n", "nop \xED\xA0\x80\n"};
+    TempFile script(L"script");
+    for (const char* bytes : kBad) {
+        SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+        script.Write(bytes);
+        const ProcessResult run = Drive({L"--dry-run", L"--script", script.path()});
+        EXPECT_EQ(run.exitCode, 2u);
+        EXPECT_NE(run.err.find("is not UTF-8"), std::string::npos) << run.err;
+    }
+}
+
 // A line lmdrive cannot encode refuses the whole run: no monitor starts,
 // nothing is sent, not even the good line before it.
 TEST(Lmdrive, RefusesWhatItCannotEncodeAndSendsNothing) {

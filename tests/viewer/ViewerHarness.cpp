@@ -132,13 +132,12 @@ bool StandInLog::WaitForCount(const std::wstring& kind, size_t count, DWORD time
 }
 
 StandInEnvironment::~StandInEnvironment() {
-    for (const std::wstring& name : m_names) ::SetEnvironmentVariableW(name.c_str(), nullptr);
+    while (!m_settings.empty()) m_settings.pop_back();
 }
 
 void StandInEnvironment::Set(const std::wstring& key, const std::wstring& value) {
     const std::wstring name = L"STANDIN_" + key;
-    ::SetEnvironmentVariableW(name.c_str(), value.c_str());
-    m_names.push_back(name);
+    m_settings.push_back(std::make_unique<ScopedEnv>(name.c_str(), value));
 }
 
 bool IsProcessRunning(DWORD pid) {

@@ -6,9 +6,11 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/LinkTestSupport.h"
 #include "tests/support/MonitorWindow.h"
 
 // Copies ZemBmpViewer.exe from beside the test program into the system
@@ -45,18 +47,18 @@ private:
     std::wstring m_path;
 };
 
-// Sets STANDIN_<key> variables for the monitor to pass on; clears every one it
-// set when it goes.
+// Sets STANDIN_<key> variables for the monitor to pass on (ScopedEnv each);
+// every one is restored when it goes.
 class StandInEnvironment {
 public:
     StandInEnvironment() = default;
     StandInEnvironment(const StandInEnvironment&) = delete;
     StandInEnvironment& operator=(const StandInEnvironment&) = delete;
-    ~StandInEnvironment();
+    ~StandInEnvironment();  // restores the variables, the last set first
     void Set(const std::wstring& key, const std::wstring& value);
 
 private:
-    std::vector<std::wstring> m_names;
+    std::vector<std::unique_ptr<ScopedEnv>> m_settings;
 };
 
 // Whether the process with this id still runs.
