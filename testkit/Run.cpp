@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "framework/Handle.h"
+#include "tools/common/Text.h"
 
 namespace {
 
@@ -54,23 +55,6 @@ std::wstring EnvironmentBlock(const KitTest& test) {
     return block;
 }
 
-std::wstring Quoted(const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
-    std::wstring out = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
-}
-
 // The line GoogleTest prints after "Skipped" (the test's own reason), if any.
 std::wstring SkipReason(const std::string& output) {
     std::istringstream lines(output);
@@ -90,8 +74,8 @@ RunResult RunTest(const KitTest& test, const std::wstring& binDir, const std::ws
     RunResult result;
     const auto start = std::chrono::steady_clock::now();
     const std::wstring program = binDir + test.program;
-    std::wstring commandLine = Quoted(program);
-    for (const std::wstring& argument : test.arguments) commandLine += L" " + Quoted(argument);
+    std::wstring commandLine = QuoteArgument(program);
+    for (const std::wstring& argument : test.arguments) commandLine += L" " + QuoteArgument(argument);
 
     static long counter = 0;
     const std::wstring outputPath =

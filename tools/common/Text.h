@@ -1,5 +1,6 @@
 // Text conversions outside the product, on the platform's own calls
-// (WideCharToMultiByte, MultiByteToWideChar).
+// (WideCharToMultiByte, MultiByteToWideChar), and the quoting of a command
+// line's arguments.
 #pragma once
 #include <string>
 #include <string_view>
@@ -12,3 +13,6 @@ bool FromUtf8(std::string_view bytes, std::wstring& text);
 std::wstring FromUtf8(std::string_view bytes);
 // ASCII for messages and test names: every unit outside ASCII becomes '?'.
 std::string Narrow(std::wstring_view text);
+// One argument of a command line, quoted so that the C runtime's splitting
+// (CommandLineToArgvW's rules) gives it back unchanged.
+std::wstring QuoteArgument(std::wstring_view argument);
