@@ -12,10 +12,8 @@
 
 TEST(QuoteArgument, EveryArgumentComesBackFromTheSystemsSplitting) {
     const std::wstring args[] = {
-        L"plain",           L"with blank",      L"",
-        L"tab\there",       L"say \"hi\"",      L"C:\\Program Files\\x\\",
-        L"trailing\\",      L"a\\\\b",          L"a\\\"b",
-        L"\\\\server\\s m", L"日本語 の 引数", L"\"",
+        L"plain",      L"with blank", L"",       L"tab\there",       L"say \"hi\"",     L"C:\\Program Files\\x\\",
+        L"trailing\\", L"a\\\\b",     L"a\\\"b", L"\\\\server\\s m", L"日本語 の 引数", L"\"",
     };
     std::wstring line = L"program.exe";
     for (const std::wstring& arg : args) line += L" " + QuoteArgument(arg);
