@@ -57,14 +57,17 @@ rm -f "$BUILD/CMakeCache.txt"  # configured anew: an earlier cache may name anot
 build "$BUILD" "$ROOT"
 say "1. built $(find "$BUILD/bin" -name '*.exe' | wc -l) programs and $(find "$BUILD/bin" -name '*.dll' | wc -l) DLLs in $BUILD"
 
-# The copy: the files git knows of (committed or not, none it ignores), in a
-# folder of another name and depth.
+# The copy: the checkout's files without git's folder, the build folders and
+# what the release writes, in a folder of another name and depth.
 copy="$(mktemp -d /tmp/labelmonitor-release-copy.XXXXXX)/another/checkout"
 mkdir -p "$copy"
-(cd "$ROOT" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$copy" 2>/dev/null) ||
-    { echo "release: could not copy the checkout to $copy"; exit 1; }
-# The copy has no git: its commit and tags go where git archive puts them.
-git -C "$ROOT" log -1 --format='%H%n%D' >"$copy/cmake/commit.txt"
+(cd "$ROOT" && tar --exclude=./.git --exclude='./build*' --exclude=./dist --exclude=./out --exclude='./.wine64*' -cf - .) |
+    (cd "$copy" && tar -xf -) || { echo "release: could not copy the checkout to $copy"; exit 1; }
+# The copy has no git: in a git checkout its commit and tags go where git
+# archive puts them (a tree that git archive made has them there already).
+if git -C "$ROOT" rev-parse HEAD >/dev/null 2>&1; then
+    git -C "$ROOT" log -1 --format='%H%n%D' >"$copy/cmake/commit.txt"
+fi
 rm -rf "$CHECK"
 mkdir -p "$CHECK"
 build "$CHECK" "$copy"
