@@ -8,10 +8,11 @@
 #      ${LM_RELEASE_BUILD_DIR:-build-release}, from the checkout seen at one
 #      fixed path (below);
 #   2. same bytes: a second build, later, of a copy of the checkout at another
-#      path into another folder (${LM_RELEASE_CHECK_DIR:-build-release-check});
-#      the SHA-256 of every binary and PDB of the two must agree, else the
-#      step names the files that differ. Both lists are kept in the first
-#      build's folder;
+#      path into another folder (${LM_RELEASE_CHECK_DIR:-build-release-check}),
+#      with the compiler driver's search-path variables set (below); the
+#      SHA-256 of every binary and PDB of the two must agree, else the step
+#      names the files that differ. Both lists are kept in the first build's
+#      folder;
 #   3. package: the Wine bench up, the kit's test list written (the programs
 #      list their tests there), cpack into dist/;
 #   4. the kit: unzipped into a fresh folder, its run-tests.cmd run through
@@ -39,21 +40,32 @@ say() { echo "release: $* ($((SECONDS - start)) s)"; }
 SOURCE=/tmp/labelmonitor-release-src
 exec 9>"/tmp/labelmonitor-release.lock"
 flock 9
+# Nor does the builder's environment reach the bytes: clang's driver adds the
+# folders of these variables to its search paths (a CUDA install sets
+# LIBRARY_PATH, say), and lld writes its whole command line, each -libpath
+# with it, into the PDB. With one of them set, a release had other bytes than
+# a brand-new machine's, and could link a library from a folder of the machine
+# that built it. Each build runs without them; step 2's second build is given
+# them all, pointing at an empty folder, to show that they do not count.
+DRIVER_VARIABLES=(LIBRARY_PATH CPATH C_INCLUDE_PATH CPLUS_INCLUDE_PATH OBJC_INCLUDE_PATH COMPILER_PATH GCC_EXEC_PREFIX)
 
 # build FOLDER CHECKOUT: the release build of CHECKOUT, seen at $SOURCE.
 build() {
-    local dir="$1"
+    local dir="$1" without=() name
+    for name in "${DRIVER_VARIABLES[@]}"; do without+=(-u "$name"); done
     ln -sfn "$2" "$SOURCE"
-    cmake -S "$SOURCE" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$SOURCE/cmake/clang-mingw-w64-x86_64.cmake" \
+    env "${without[@]}" cmake -S "$SOURCE" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$SOURCE/cmake/clang-mingw-w64-x86_64.cmake" \
           -DCMAKE_BUILD_TYPE=Release >"$dir.configure.log" 2>&1 || { tail -n 30 "$dir.configure.log"; return 1; }
-    cmake --build "$dir" -j"$(nproc)" >"$dir/build.log" 2>&1 || { tail -n 30 "$dir/build.log"; return 1; }
+    env "${without[@]}" cmake --build "$dir" -j"$(nproc)" >"$dir/build.log" 2>&1 || { tail -n 30 "$dir/build.log"; return 1; }
 }
 # "<sha-256>  <path under bin/>" for every binary and PDB of a build.
 hashes() { (cd "$1/bin" && find . -type f \( -name '*.exe' -o -name '*.dll' -o -name '*.pdb' \) | sort |
             sed 's|^\./||' | xargs sha256sum); }
 
+# Built from nothing: an earlier build's objects and links would stay as they
+# were whatever changed outside the sources (the environment above, say).
+rm -rf "$BUILD"
 mkdir -p "$BUILD"
-rm -f "$BUILD/CMakeCache.txt"  # configured anew: an earlier cache may name another source path
 build "$BUILD" "$ROOT"
 say "1. built $(find "$BUILD/bin" -name '*.exe' | wc -l) programs and $(find "$BUILD/bin" -name '*.dll' | wc -l) DLLs in $BUILD"
 
@@ -70,7 +82,10 @@ if git -C "$ROOT" rev-parse HEAD >/dev/null 2>&1; then
 fi
 rm -rf "$CHECK"
 mkdir -p "$CHECK"
-build "$CHECK" "$copy"
+decoy="${copy%/another/checkout}/decoy"
+mkdir -p "$decoy"
+(for name in "${DRIVER_VARIABLES[@]}"; do export "$name=$decoy/"; done
+ build "$CHECK" "$copy")
 ln -sfn "$ROOT" "$SOURCE"  # back to this checkout for the package
 hashes "$BUILD" >"$BUILD/sha256-first.txt"
 hashes "$CHECK" >"$BUILD/sha256-second.txt"
