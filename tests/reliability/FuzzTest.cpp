@@ -7,10 +7,13 @@
 // as a user would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "link/Records.h"
 #include "link/RequestCodes.h"
@@ -31,9 +34,15 @@ constexpr DWORD kProgressMs = 20000;  // longest wait for the next answer
 constexpr DWORD kDialogMs = 10000;    // for a dialog to come up
 // Private bytes settle only after every kind of dialog has come up a few
 // times (Wine's own caches and heaps for windows, fonts and threads grow up
-// to then), so "no growth" is judged over the last 40 % of the run: a leak
-// of 6 bytes a request, or of 16 KB a dialog episode, exceeds the allowance.
-constexpr size_t kMaxLateGrowth = 256u << 10;
+// to then). After that they still take a step now and then: about 1 MB at
+// once, in most runs once, at a point that varies from run to run, and flat
+// on both sides of it. A leak instead grows them in every stretch of the run.
+// So after the warm-up they are read once a window (five episodes, one of
+// each kind, and the requests between), and the median of the windows'
+// growths is bounded: a leak of 6 bytes a request (75 KB a window) or of
+// 16 KB a dialog (80 KB) exceeds it, and a step moves one window only.
+constexpr int kWindowRequests = 5 * kEpisodeEvery;
+constexpr size_t kMaxWindowGrowth = 64u << 10;
 // From the reading after warm-up to the end, a coarse bound for the rest.
 constexpr size_t kMaxGrowth = 2u << 20;
 constexpr DWORD kMaxHandleGrowth = 4;
@@ -224,15 +233,15 @@ TEST(Fuzz, HundredThousandRandomAndMalformedRequests) {
     const DWORD idleThreads = lmbench::CountThreads(link.MonitorPid());
     FuzzRun run(link, gen);
 
-    lmbench::ProcessStats warm, middle;
+    // Readings from a fifth of the run on (every kind of dialog episode has
+    // run by then), one a window, each once the monitor is back to its idle
+    // threads; the last one at the end.
+    std::vector<lmbench::ProcessStats> readings;
     int sent = 0, episodes = 0;
     // What happens once `sent` passes each mark (a tape feed pair counts two).
     int nextEpisode = kEpisodeEvery;
-    // Readings after a fifth (every kind of dialog episode has run) and
-    // at 60 %, each once the monitor is back to its idle threads.
-    const int warmMark = kRequests / 5, middleMark = kRequests * 6 / 10;
     int nextBadPost = kRequests / 20;
-    int nextReading = warmMark;
+    int nextReading = kRequests / 5;
     while (sent < kRequests) {
         for (const FuzzItem& item : gen.Next(link.NextId())) {
             ASSERT_NO_FATAL_FAILURE(run.Send(item));
@@ -246,14 +255,14 @@ TEST(Fuzz, HundredThousandRandomAndMalformedRequests) {
             PostBadRequestMessages(monitor, gen);
             nextBadPost = nextBadPost < kRequests / 2 ? kRequests * 6 / 10 : INT_MAX;
         }
-        if (sent >= nextReading) {
+        if (sent >= nextReading && sent < kRequests) {
             ASSERT_NO_FATAL_FAILURE(run.Drain());
-            (nextReading == warmMark ? warm : middle) = SettledStats(link.MonitorPid(), idleThreads);
-            nextReading = nextReading == warmMark ? middleMark : INT_MAX;
+            readings.push_back(SettledStats(link.MonitorPid(), idleThreads));
+            nextReading += kWindowRequests;
         }
     }
     ASSERT_NO_FATAL_FAILURE(run.Drain());
-    const lmbench::ProcessStats last = SettledStats(link.MonitorPid(), idleThreads);
+    readings.push_back(SettledStats(link.MonitorPid(), idleThreads));
 
     // Still serving.
     const LMREQUEST nop{LMCMD_NOP};
@@ -263,12 +272,30 @@ TEST(Fuzz, HundredThousandRandomAndMalformedRequests) {
     for (const std::string& problem : link.Problems()) ADD_FAILURE() << problem;
     EXPECT_EQ(link.Malformed(), 0u) << "messages from the monitor that are not frames";
 
-    ASSERT_TRUE(warm.ok && middle.ok && last.ok) << "the monitor's figures cannot be read, or its threads did not end";
-    std::printf("after warm-up %s; at 60 %% %s; at the end %s (private bytes from %s, handles from %s)\n",
-                Describe(warm).c_str(), Describe(middle).c_str(), Describe(last).c_str(), last.privateSource,
-                last.handleSource);
-    EXPECT_LE(last.privateBytes, middle.privateBytes + kMaxLateGrowth) << "private bytes grew over the last 40 %";
-    EXPECT_LE(last.privateBytes, warm.privateBytes + kMaxGrowth) << "private bytes grew";
+    for (const lmbench::ProcessStats& reading : readings) {
+        ASSERT_TRUE(reading.ok) << "the monitor's figures cannot be read, or its threads did not end";
+    }
+    const lmbench::ProcessStats& warm = readings.front();
+    const lmbench::ProcessStats& last = readings.back();
+    std::printf("after warm-up %s; at the end %s (private bytes from %s, handles from %s)\n", Describe(warm).c_str(),
+                Describe(last).c_str(), last.privateSource, last.handleSource);
+    std::vector<size_t> growths;
+    std::string trace = "private bytes after warm-up and then a window apart:";
+    for (size_t i = 0; i < readings.size(); ++i) {
+        char kb[32];
+        std::snprintf(kb, sizeof kb, " %zu KB", readings[i].privateBytes >> 10);
+        trace += kb;
+        if (i > 0) {
+            growths.push_back(readings[i].privateBytes > readings[i - 1].privateBytes
+                                  ? readings[i].privateBytes - readings[i - 1].privateBytes
+                                  : 0);
+        }
+    }
+    std::printf("%s\n", trace.c_str());
+    ASSERT_GE(growths.size(), 5u);
+    std::sort(growths.begin(), growths.end());
+    EXPECT_LE(growths[growths.size() / 2], kMaxWindowGrowth) << "private bytes grew window after window; " << trace;
+    EXPECT_LE(last.privateBytes, warm.privateBytes + kMaxGrowth) << "private bytes grew; " << trace;
     EXPECT_LE(last.handles, warm.handles + kMaxHandleGrowth) << "handles grew";
 
     const LMREQUEST bye{LMCMD_EXIT};
