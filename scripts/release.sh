@@ -49,15 +49,16 @@ flock 9
 # them all, pointing at an empty folder, to show that they do not count.
 DRIVER_VARIABLES=(LIBRARY_PATH CPATH C_INCLUDE_PATH CPLUS_INCLUDE_PATH OBJC_INCLUDE_PATH COMPILER_PATH GCC_EXEC_PREFIX)
 
-# build FOLDER CHECKOUT: the release build of CHECKOUT, seen at $SOURCE.
-build() {
-    local dir="$1" without=() name
-    for name in "${DRIVER_VARIABLES[@]}"; do without+=(-u "$name"); done
+# build FOLDER CHECKOUT: the release build of CHECKOUT, seen at $SOURCE (in a
+# subshell, which drops the variables above).
+build() (
+    dir="$1"
+    unset "${DRIVER_VARIABLES[@]}"
     ln -sfn "$2" "$SOURCE"
-    env "${without[@]}" cmake -S "$SOURCE" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$SOURCE/cmake/clang-mingw-w64-x86_64.cmake" \
-          -DCMAKE_BUILD_TYPE=Release >"$dir.configure.log" 2>&1 || { tail -n 30 "$dir.configure.log"; return 1; }
-    env "${without[@]}" cmake --build "$dir" -j"$(nproc)" >"$dir/build.log" 2>&1 || { tail -n 30 "$dir/build.log"; return 1; }
-}
+    cmake -S "$SOURCE" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$SOURCE/cmake/clang-mingw-w64-x86_64.cmake" \
+          -DCMAKE_BUILD_TYPE=Release >"$dir.configure.log" 2>&1 || { tail -n 30 "$dir.configure.log"; exit 1; }
+    cmake --build "$dir" -j"$(nproc)" >"$dir/build.log" 2>&1 || { tail -n 30 "$dir/build.log"; exit 1; }
+)
 # "<sha-256>  <path under bin/>" for every binary and PDB of a build.
 hashes() { (cd "$1/bin" && find . -type f \( -name '*.exe' -o -name '*.dll' -o -name '*.pdb' \) | sort |
             sed 's|^\./||' | xargs sha256sum); }
